@@ -1,0 +1,23 @@
+// kelvash: runs the statement in tf.txt of the working directory.
+#include <cstdio>
+
+#include "console.hpp"
+#include "driver.hpp"
+#include "scan.hpp"
+#include "state.hpp"
+
+int main()
+{
+    using namespace kelvash;
+    console_prepare();
+    const int status = __MAIN();
+    state.final_results = gt_results();
+    if (state.ok == 1) {
+        std::printf("results: %d", state.final_results);
+    }
+    if (state.tf != nullptr) {
+        std::fclose(state.tf);
+        state.tf = nullptr;
+    }
+    return finish_output("kelvash", status);
+}

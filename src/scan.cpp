@@ -1,0 +1,63 @@
+#include "scan.hpp"
+
+#include <cstdio>
+
+#include "state.hpp"
+
+namespace kelvash {
+
+namespace {
+
+void scan_digit(unsigned char ch)
+{
+    State& s = state;
+    s.token = TOKEN_NUMBER;
+    s.store_num = ch - '0';
+    std::printf("NUMBER: %c\n", ch);
+    std::printf("STORED NUM: %d\n", s.store_num);
+    s.store_num = wrap_mul(s.store_num, s.exponent);
+    std::printf("STORED NUM: %d\n", s.store_num);
+    s.calculate[s.put_numresults] = s.store_num;
+    s.exponent = wrap_mul(s.exponent, 10);
+}
+
+void scan_other()
+{
+    state.token = TOKEN_PRE_UNKNOWN;
+    std::puts("not a number!");
+    // Whatever separates two numbers, the next one starts at place value 1.
+    state.exponent = 1;
+}
+
+}  // namespace
+
+void getnv()
+{
+    State& s = state;
+    s.exponent = 1;
+    while (s.run_flag != 0) {
+        const unsigned char ch = byte_at(s.calculate_lenght);
+        if (s.calculate_lenght <= 0 || ch == '\n') {
+            s.run_flag = 0;  // this step is the last one
+        }
+        if (checkdigit(ch) != 0) {
+            scan_digit(ch);
+        } else {
+            scan_other();
+        }
+        s.put_numresults += 1;
+        s.clear_check += 1;
+        s.calculate_lenght -= 1;
+    }
+}
+
+int gt_results()
+{
+    state.new_total = 0;
+    for (const int slot : state.calculate) {
+        state.new_total = wrap_add(state.new_total, slot);
+    }
+    return state.new_total;
+}
+
+}  // namespace kelvash

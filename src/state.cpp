@@ -1,0 +1,12 @@
+#include "state.hpp"
+
+namespace kelvash {
+
+constinit State state{};
+
+void reset_state()
+{
+    state = State{};
+}
+
+}  // namespace kelvash

@@ -1,0 +1,106 @@
+// The interpreter state shared by every routine, and the character classes.
+//
+// All working data lives in one record with a single instance. Routines take
+// no parameters and talk to each other only through it, so a run can be
+// reasoned about as "which fields did this step change and what did it print".
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+namespace kelvash {
+
+// Token codes held in State::token.
+enum : int {
+    TOKEN_NULL = 0,
+    TOKEN_NUMBER = 1,
+    TOKEN_PLUS = 2,
+    TOKEN_PRE_UNKNOWN = 3,
+    TOKEN_PRE_OPERATION = 4,
+    TOKEN_OPERATION = 5,
+    TOKEN_WHITESPACE = 6,
+    TOKEN_END_OF_STATEMENT = 7,
+};
+
+constexpr int TEXT_CAPACITY = 100;  // bytes of get_value: 99 characters and a NUL
+constexpr int TABLE_SLOTS = 100;    // slots of the place-value table
+
+struct State {
+    int run_flag = 1;  // repeats the pass, scan and dump loops while non-zero
+    int ok = 1;        // cleared when the driver reports an error
+    char print_token[9] = "printcal";
+    char get_value[TEXT_CAPACITY] = {};
+    int a = 0;        // write index of the read loops
+    int checker = 0;  // last value from the character reader, -1 at end of file
+    int increment_checking = 0;
+    int code = 0;  // leading characters that matched print_token
+    int calculate_lenght = 0;  // cursor of the number scan
+    int exponent = 0;
+    int store_num = 0;
+    int put_numresults = 0;
+    int clear_check = 0;
+    int calculate[TABLE_SLOTS] = {};
+    int new_total = 0;
+    int final_results = 0;
+    int token = 0;
+    std::FILE* tf = nullptr;
+};
+
+// The one instance. It is constant-initialised, so nothing runs at start-up.
+extern State state;
+
+// Puts every field back to its value at process start. Does not close tf.
+void reset_state();
+
+// Length of the text: the bytes of get_value before its first NUL.
+inline int text_length()
+{
+    const void* nul = std::memchr(state.get_value, 0, sizeof state.get_value);
+    return nul == nullptr ? TEXT_CAPACITY
+                          : static_cast<int>(static_cast<const char*>(nul) - state.get_value);
+}
+
+// Byte of the text at pos as 0-255; positions outside the buffer read as NUL.
+inline unsigned char byte_at(int pos)
+{
+    if (pos < 0 || pos >= TEXT_CAPACITY) {
+        return 0;
+    }
+    return static_cast<unsigned char>(state.get_value[pos]);
+}
+
+// 32-bit arithmetic wraps modulo 2^32; unsigned operands keep it defined.
+constexpr int wrap_add(int x, int y)
+{
+    return static_cast<int>(static_cast<std::uint32_t>(x) + static_cast<std::uint32_t>(y));
+}
+
+constexpr int wrap_mul(int x, int y)
+{
+    return static_cast<int>(static_cast<std::uint32_t>(x) * static_cast<std::uint32_t>(y));
+}
+
+// Character classes. Each takes a byte value 0-255 and answers 1 or 0.
+constexpr int checkdigit(unsigned char c)
+{
+    return c >= '0' && c <= '9' ? 1 : 0;
+}
+
+constexpr int __checkoperate(unsigned char c)  // NOLINT(bugprone-reserved-identifier)
+{
+    return c == '+' || c == '-' || c == '*' || c == '/' ? 1 : 0;
+}
+
+constexpr int _check_eos(unsigned char c)  // NOLINT(bugprone-reserved-identifier)
+{
+    return c == ';' ? 1 : 0;
+}
+
+// Space and carriage return are deliberately not members.
+constexpr int checkwhitespace(unsigned char c)
+{
+    return c == 0 || c == '\t' || c == '\n' || c == 255 ? 1 : 0;
+}
+
+}  // namespace kelvash

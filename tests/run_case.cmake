@@ -1,0 +1,136 @@
+# Runs one end-to-end case: the program in a fresh folder that holds only the
+# case's tf.txt, its standard output and exit status compared with the case's.
+#
+#   cmake -DCASE=<case dir> -DBIN_DIR=<dir of programs> -DWORK=<scratch dir>
+#         [-DEXE_SUFFIX=.exe] [-DEMULATOR=<runner;args>] [-DTEXT_MODE_EOL=ON]
+#         -P run_case.cmake
+#
+# A case folder holds:
+#   tf.txt    the input: a file, a folder or a link; absent for "no tf.txt"
+#   stdout    the expected standard output, byte for byte
+#   stderr    the expected standard error (absent: it must be empty)
+#   status    the expected exit status (absent: 0)
+#   command   the program and its arguments (absent: kelvash)
+#   output-to a device to send standard output to instead of capturing it
+#
+# With TEXT_MODE_EOL the program writes CRLF line ends (Windows text mode):
+# a CRLF in its output counts as LF.
+
+cmake_minimum_required(VERSION 3.25)
+
+foreach(var CASE BIN_DIR WORK)
+  if(NOT DEFINED ${var})
+    message(FATAL_ERROR "run_case.cmake: ${var} is not set")
+  endif()
+endforeach()
+
+get_filename_component(name "${CASE}" NAME)
+set(scratch "${WORK}/${name}")
+set(run_dir "${scratch}/run")
+file(REMOVE_RECURSE "${scratch}")
+file(MAKE_DIRECTORY "${run_dir}")
+
+if(EXISTS "${CASE}/tf.txt" OR IS_SYMLINK "${CASE}/tf.txt")
+  file(COPY "${CASE}/tf.txt" DESTINATION "${run_dir}")
+  file(GLOB placeholders "${run_dir}/tf.txt/.keep")
+  if(placeholders)
+    file(REMOVE ${placeholders})
+  endif()
+endif()
+
+set(command kelvash)
+if(EXISTS "${CASE}/command")
+  file(STRINGS "${CASE}/command" command LIMIT_COUNT 1)
+  separate_arguments(command UNIX_COMMAND "${command}")
+endif()
+list(POP_FRONT command program)
+set(program "${BIN_DIR}/${program}${EXE_SUFFIX}")
+
+set(expected_status 0)
+if(EXISTS "${CASE}/status")
+  file(STRINGS "${CASE}/status" expected_status LIMIT_COUNT 1)
+endif()
+
+set(out_file "${scratch}/stdout")
+if(EXISTS "${CASE}/output-to")
+  file(STRINGS "${CASE}/output-to" out_file LIMIT_COUNT 1)
+endif()
+set(err_file "${scratch}/stderr")
+
+execute_process(
+  COMMAND ${EMULATOR} "${program}" ${command}
+  WORKING_DIRECTORY "${run_dir}"
+  OUTPUT_FILE "${out_file}"
+  ERROR_FILE "${err_file}"
+  RESULT_VARIABLE status
+  TIMEOUT 20)
+
+set(failures "")
+
+if(NOT "${status}" STREQUAL "${expected_status}")
+  string(APPEND failures "exit status: expected ${expected_status}, got ${status}\n")
+endif()
+
+# Shows a text with its control bytes spelled out, so that a difference in
+# colour codes or line ends is visible.
+string(ASCII 27 escape)
+function(spell text out)
+  string(REPLACE "\\" "\\\\" text "${text}")
+  string(REPLACE "${escape}" "\\33" text "${text}")
+  string(REPLACE "\r" "\\r" text "${text}")
+  string(REPLACE "\t" "\\t" text "${text}")
+  string(REPLACE "\n" "\\n\n" text "${text}")
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
+# CRLF to LF over a hex dump, stepping a byte at a time so that a match
+# never straddles two bytes.
+function(crlf_to_lf hex out)
+  string(LENGTH "${hex}" length)
+  set(result "")
+  set(i 0)
+  while(i LESS length)
+    string(SUBSTRING "${hex}" ${i} 4 pair)
+    if(pair STREQUAL "0d0a")
+      string(APPEND result "0a")
+      math(EXPR i "${i} + 4")
+    else()
+      string(SUBSTRING "${hex}" ${i} 2 byte)
+      string(APPEND result "${byte}")
+      math(EXPR i "${i} + 2")
+    endif()
+  endwhile()
+  set(${out} "${result}" PARENT_SCOPE)
+endfunction()
+
+function(compare what expected_file actual_file)
+  set(expected "")
+  if(EXISTS "${expected_file}")
+    file(READ "${expected_file}" expected HEX)
+  endif()
+  file(READ "${actual_file}" actual HEX)
+  if(TEXT_MODE_EOL)
+    crlf_to_lf("${actual}" actual)
+  endif()
+  if(NOT expected STREQUAL actual)
+    file(READ "${actual_file}" actual_text)
+    set(expected_text "")
+    if(EXISTS "${expected_file}")
+      file(READ "${expected_file}" expected_text)
+    endif()
+    spell("${expected_text}" expected_text)
+    spell("${actual_text}" actual_text)
+    set(failures "${failures}${what} differs.\n--- expected\n${expected_text}\n--- got\n${actual_text}\n"
+        PARENT_SCOPE)
+  endif()
+endfunction()
+
+if(NOT EXISTS "${CASE}/output-to")
+  compare("standard output" "${CASE}/stdout" "${out_file}")
+endif()
+compare("standard error" "${CASE}/stderr" "${err_file}")
+
+if(failures)
+  message(NOTICE "${failures}")
+  message(FATAL_ERROR "case ${name} failed")
+endif()
