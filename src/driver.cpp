@@ -31,26 +31,27 @@ void keyword_test()
     }
     std::puts("OORAHHH");
     const int length = text_length();
-    for (int i = 0; i < length && i <= KEYWORD_LENGTH && s.get_value[i] == s.print_token[i];
-         ++i) {
+    for (int i = 0; i < length && i <= KEYWORD_LENGTH && s.get_value[i] == s.print_token[i]; ++i) {
         s.code += 1;
     }
 }
 
 void report_keyword_missing()
 {
-    std::printf("\33[31mError: no \"printcal([])\" function was called! : '%s'\n"
-                "                                                 ~~~\n\33[0m",
-                state.get_value);
+    std::printf(
+        "\33[31mError: no \"printcal([])\" function was called! : '%s'\n"
+        "                                                 ~~~\n\33[0m",
+        state.get_value);
 }
 
 void terminator_check()
 {
     const int length = text_length();
     if (length == 0 || _check_eos(byte_at(length - 1)) == 0) {
-        std::printf("Error: Missing ';' : \33[31m%s ';' <-------- add this at the end!.\n"
-                    "                               ~~\n\33[0m",
-                    state.get_value);
+        std::printf(
+            "Error: Missing ';' : \33[31m%s ';' <-------- add this at the end!.\n"
+            "                               ~~\n\33[0m",
+            state.get_value);
         fail();
     }
 }
@@ -84,7 +85,7 @@ void report_too_long()
                stdout);
 }
 
-int __MAIN()  // NOLINT(bugprone-reserved-identifier)
+int __MAIN()
 {
     State& s = state;
     console_clear();
@@ -144,12 +145,12 @@ int finish_output(const char* program, int status)
 {
     // An error may have struck an earlier write, or strike the final flush.
     const bool failed_before = std::ferror(stdout) != 0;
-    errno = 0;
     const bool failed_now = std::fclose(stdout) != 0;
     if (!failed_before && !failed_now) {
         return status;
     }
-    const int reason = failed_now && errno != 0 ? errno : EIO;
+    // fclose sets errno when it fails; an earlier failure left no reason.
+    const int reason = failed_now ? errno : EIO;
     std::fprintf(stderr, "%s: write error: %s\n", program, std::strerror(reason));
     return 1;
 }

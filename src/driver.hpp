@@ -8,9 +8,9 @@ namespace kelvash {
 
 // What reading the input file into the text buffer came to.
 enum class Load {
-    complete,   // end of file reached; the text is in get_value
-    read_error, // the stream failed; errno says why
-    too_long,   // the file holds more than the buffer's 99 characters
+    complete,    // end of file reached; the text is in get_value
+    read_error,  // the stream failed; errno says why
+    too_long,    // the file holds more than the buffer's 99 characters
 };
 
 // Reads `in` into get_value from position `a` on, a character at a time
@@ -27,7 +27,7 @@ void report_too_long();
 // Clears the console, loads tf.txt, checks the statement, runs the number
 // scan and prints the token report. Returns the exit status the run has
 // earned so far: 0, or 1 when tf.txt could not be opened or read.
-int __MAIN();  // NOLINT(bugprone-reserved-identifier)
+int __MAIN();
 
 // Prints the token report line for `token`, or the unexpected-event line
 // after an error.

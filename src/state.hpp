@@ -7,7 +7,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 
 namespace kelvash {
 
@@ -34,7 +33,7 @@ struct State {
     int a = 0;        // write index of the read loops
     int checker = 0;  // last value from the character reader, -1 at end of file
     int increment_checking = 0;
-    int code = 0;  // leading characters that matched print_token
+    int code = 0;              // leading characters that matched print_token
     int calculate_lenght = 0;  // cursor of the number scan
     int exponent = 0;
     int store_num = 0;
@@ -56,9 +55,11 @@ void reset_state();
 // Length of the text: the bytes of get_value before its first NUL.
 inline int text_length()
 {
-    const void* nul = std::memchr(state.get_value, 0, sizeof state.get_value);
-    return nul == nullptr ? TEXT_CAPACITY
-                          : static_cast<int>(static_cast<const char*>(nul) - state.get_value);
+    int length = 0;
+    while (length < TEXT_CAPACITY && state.get_value[length] != 0) {
+        ++length;
+    }
+    return length;
 }
 
 // Byte of the text at pos as 0-255; positions outside the buffer read as NUL.
@@ -87,12 +88,12 @@ constexpr int checkdigit(unsigned char c)
     return c >= '0' && c <= '9' ? 1 : 0;
 }
 
-constexpr int __checkoperate(unsigned char c)  // NOLINT(bugprone-reserved-identifier)
+constexpr int __checkoperate(unsigned char c)
 {
     return c == '+' || c == '-' || c == '*' || c == '/' ? 1 : 0;
 }
 
-constexpr int _check_eos(unsigned char c)  // NOLINT(bugprone-reserved-identifier)
+constexpr int _check_eos(unsigned char c)
 {
     return c == ';' ? 1 : 0;
 }

@@ -1,9 +1,9 @@
+#include "state.hpp"
+
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <cstring>
-
-#include "state.hpp"
 
 namespace kelvash {
 namespace {
