@@ -1,0 +1,89 @@
+#include "dumps.hpp"
+
+#include <cstdio>
+#include <cstring>
+
+#include "driver.hpp"
+#include "state.hpp"
+
+namespace kelvash {
+
+namespace {
+
+// One step of the token dump on the character at increment_checking. The
+// first rule that applies wins, so a digit is reported even at the end.
+void classify()
+{
+    State& s = state;
+    const int pos = s.increment_checking;
+    const unsigned char ch = byte_at(pos);
+    if (checkdigit(ch) != 0) {
+        s.token = TOKEN_NUMBER;
+        std::printf("NUMBER TOKEN: \33[42m%c\33[0m, TOKEN NUMBER: \33[36m%d\n\33[0m", ch, s.token);
+    } else if (byte_at(pos + 1) == 0 && pos >= text_length()) {
+        s.token = TOKEN_NULL;
+        std::printf("AFTER TOKEN TO FIND NULL: NULL, TOKEN NUMBER: %d\n", s.token);
+        std::memset(s.get_value, 0, sizeof s.get_value);
+    } else if (ch == '\n') {
+        s.token = TOKEN_WHITESPACE;
+        std::printf("WHITESPACE TOKEN: NEWLINE, TOKEN NUMBER: \33[35m%d\n\33[0m", s.token);
+    } else if (__checkoperate(ch) != 0) {
+        s.token = TOKEN_OPERATION;
+        std::printf("OPERATION TOKEN: %c, TOKEN NUMBER: %d\n", ch, s.token);
+    }
+}
+
+}  // namespace
+
+int __Debug__TOKEN()
+{
+    State& s = state;
+    s.a = 0;
+    s.increment_checking = 0;
+    std::FILE* in = std::fopen("tf.txt", "r");
+    if (in == nullptr) {
+        report_file_error("open");
+        return 1;
+    }
+    int status = 0;
+    while (s.run_flag != 0) {
+        // The first step loads the whole file; later ones find its end.
+        const Load loaded = load_text(in);
+        if (loaded == Load::read_error) {
+            report_file_error("read");
+            status = 1;
+            break;
+        }
+        if (loaded == Load::too_long) {
+            report_too_long();
+            break;
+        }
+        classify();
+        if (text_length() <= s.increment_checking) {
+            std::puts("OUT");
+            break;
+        }
+        s.increment_checking += 1;
+    }
+    std::fclose(in);
+    return status;
+}
+
+void debugnreset()
+{
+    State& s = state;
+    if (s.ok == 1) {
+        std::printf("results: %d\n", s.new_total);
+        if (checkwhitespace(byte_at(s.clear_check)) != 0) {
+            std::puts("captured flag~");
+            s.final_results = 0;
+            s.exponent = 1;
+            std::memset(s.calculate, 0, sizeof s.calculate);
+        }
+    }
+    for (const int slot : s.calculate) {
+        std::printf("after reset: %d\n", slot);
+    }
+}
+
+}  // namespace kelvash
