@@ -2,7 +2,7 @@
 # case's tf.txt, its standard output and exit status compared with the case's.
 #
 #   cmake -DCASE=<case dir> -DBIN_DIR=<dir of programs> -DWORK=<scratch dir>
-#         [-DEXE_SUFFIX=.exe] [-DEMULATOR=<runner;args>] [-DTEXT_MODE_EOL=ON]
+#         [-DEXE_SUFFIX=.exe] [-DEMULATOR=<runner;args>] [-DWINDOWS=ON]
 #         -P run_case.cmake
 #
 # A case folder holds:
@@ -13,8 +13,10 @@
 #   command   the program and its arguments (absent: kelvash)
 #   output-to a device to send standard output to instead of capturing it
 #
-# With TEXT_MODE_EOL the program writes CRLF line ends (Windows text mode):
-# a CRLF in its output counts as LF.
+# WINDOWS is set for a Windows build. Its programs read tf.txt and write in
+# text mode, so a CRLF in their output counts as LF; and where what Windows
+# gives differs (a CRLF or Ctrl-Z in the input, the system's error texts),
+# a file "<name>.windows" beside stdout, stderr or status takes its place.
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -46,9 +48,19 @@ endif()
 list(POP_FRONT command program)
 set(program "${BIN_DIR}/${program}${EXE_SUFFIX}")
 
+# The case file that holds what is expected on this platform.
+function(expected name out)
+  if(WINDOWS AND EXISTS "${CASE}/${name}.windows")
+    set(${out} "${CASE}/${name}.windows" PARENT_SCOPE)
+  else()
+    set(${out} "${CASE}/${name}" PARENT_SCOPE)
+  endif()
+endfunction()
+
 set(expected_status 0)
-if(EXISTS "${CASE}/status")
-  file(STRINGS "${CASE}/status" expected_status LIMIT_COUNT 1)
+expected(status status_file)
+if(EXISTS "${status_file}")
+  file(STRINGS "${status_file}" expected_status LIMIT_COUNT 1)
 endif()
 
 set(out_file "${scratch}/stdout")
@@ -109,7 +121,7 @@ function(compare what expected_file actual_file)
     file(READ "${expected_file}" expected HEX)
   endif()
   file(READ "${actual_file}" actual HEX)
-  if(TEXT_MODE_EOL)
+  if(WINDOWS)
     crlf_to_lf("${actual}" actual)
   endif()
   if(NOT expected STREQUAL actual)
@@ -126,9 +138,11 @@ function(compare what expected_file actual_file)
 endfunction()
 
 if(NOT EXISTS "${CASE}/output-to")
-  compare("standard output" "${CASE}/stdout" "${out_file}")
+  expected(stdout stdout_file)
+  compare("standard output" "${stdout_file}" "${out_file}")
 endif()
-compare("standard error" "${CASE}/stderr" "${err_file}")
+expected(stderr stderr_file)
+compare("standard error" "${stderr_file}" "${err_file}")
 
 if(failures)
   message(NOTICE "${failures}")
