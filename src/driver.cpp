@@ -126,6 +126,14 @@ int __MAIN()
     return 0;
 }
 
+void close_input()
+{
+    if (state.tf != nullptr) {
+        std::fclose(state.tf);
+        state.tf = nullptr;
+    }
+}
+
 void checktokennumber()
 {
     if (state.ok != 1) {

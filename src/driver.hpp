@@ -29,6 +29,9 @@ void report_too_long();
 // earned so far: 0, or 1 when tf.txt could not be opened or read.
 int __MAIN();
 
+// Closes the input stream that __MAIN left open in tf.
+void close_input();
+
 // Prints the token report line for `token`, or the unexpected-event line
 // after an error.
 void checktokennumber();

@@ -23,10 +23,7 @@ int run_then_reset()
         state.final_results = gt_results();
         debugnreset();
     }
-    if (state.tf != nullptr) {
-        std::fclose(state.tf);
-        state.tf = nullptr;
-    }
+    close_input();
     return status;
 }
 

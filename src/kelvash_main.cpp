@@ -15,9 +15,6 @@ int main()
     if (state.ok == 1) {
         std::printf("results: %d", state.final_results);
     }
-    if (state.tf != nullptr) {
-        std::fclose(state.tf);
-        state.tf = nullptr;
-    }
+    close_input();
     return finish_output("kelvash", status);
 }

@@ -31,14 +31,6 @@ void write_input(const std::uint8_t* data, std::size_t size)
     }
 }
 
-void close_input()
-{
-    if (kelvash::state.tf != nullptr) {
-        std::fclose(kelvash::state.tf);
-        kelvash::state.tf = nullptr;
-    }
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* /*argc*/, char*** /*argv*/)
