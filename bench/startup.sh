@@ -1,26 +1,54 @@
 #!/bin/sh
-# Instructions for one whole run of kelvash on the shipped example, beside
-# those of an empty C program, counted by callgrind over the whole process.
+# SPDX-License-Identifier: MIT
+# What a run costs, counted by callgrind over the whole process (start-up,
+# the run and its output), summed over three statements: the example, one of
+# 96 characters with two forty-digit numbers, and a rejected one. Beside it,
+# the same behaviour as plain C with printf (bench/reference.c) and empty C
+# programs, static and dynamic.
 #
-#   bench/startup.sh [path/to/kelvash]    (default: build/kelvash)
+#   bench/startup.sh [dynamic kelvash [static kelvash]]
+#                    (default: build/kelvash and build-static/kelvash)
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
-program=${1:-$here/../build/kelvash}
-case $program in /*) ;; *) program=$PWD/$program ;; esac
+absolute() { case $1 in /*) echo "$1" ;; *) echo "$PWD/$1" ;; esac; }
+dynamic=$(absolute "${1:-$here/../build/kelvash}")
+static=$(absolute "${2:-$here/../build-static/kelvash}")
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 
+nines=9999999999999999999999999999999999999999
+sevens=7777777777777777777777777777777777777777
+mkdir "$scratch/1" "$scratch/2" "$scratch/3"
+printf '%s' 'printcal([12+3]);' > "$scratch/1/tf.txt"
+printf '%s' "printcal([$nines+$sevens-5]);" > "$scratch/2/tf.txt"
+printf '%s' 'print(5)' > "$scratch/3/tf.txt"
+
+# Instructions of one program, summed over the three statements.
 count() {
-    valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" 2>&1 >/dev/null |
-        sed -n 's/.*Collected : *//p'
+    total=0
+    for d in 1 2 3; do
+        n=$(cd "$scratch/$d" && valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" \
+            2>&1 >/dev/null | sed -n 's/.*Collected : *//p')
+        total=$((total + n))
+    done
+    echo "$total"
 }
 
 printf 'int main(void){return 0;}\n' > "$scratch/empty.c"
-${CC:-cc} -O2 -o "$scratch/empty" "$scratch/empty.c"
-cp "$here/../examples/tf.txt" "$scratch/tf.txt"
+cc=${CC:-cc}
+$cc -O2 -o "$scratch/empty" "$scratch/empty.c"
+$cc -O2 -static -o "$scratch/empty-static" "$scratch/empty.c"
+$cc -O2 -o "$scratch/reference" "$here/reference.c"
 
-empty=$(cd "$scratch" && count ./empty)
-run=$(cd "$scratch" && count "$program")
-printf '%-28s %10s instructions\n' "empty C program" "$empty"
-printf '%-28s %10s instructions\n' "kelvash on examples/tf.txt" "$run"
-printf '%-28s %10s instructions\n' "start-up and run overhead" "$((run - empty))"
+reference=$(count "$scratch/reference")
+row() {
+    printf '%-34s %10s instructions  %5s\n' "$1" "$2" \
+        "$(awk -v a="$2" -v b="$reference" 'BEGIN { printf "%.2fx", a / b }')"
+}
+echo "whole runs of three statements, against plain C with printf:"
+row "empty C program, dynamic" "$(count "$scratch/empty")"
+row "empty C program, static" "$(count "$scratch/empty-static")"
+row "plain C (bench/reference.c)" "$reference"
+[ -x "$dynamic" ] && row "kelvash, dynamic ($(basename "$(dirname "$dynamic")"))" "$(count "$dynamic")"
+[ -x "$static" ] && row "kelvash, static ($(basename "$(dirname "$static")"))" "$(count "$static")"
+exit 0

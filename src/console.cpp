@@ -1,6 +1,11 @@
+// SPDX-License-Identifier: MIT
 #include "console.hpp"
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "output.hpp"
 
 #ifdef _WIN32
 #include <io.h>
@@ -16,12 +21,9 @@ namespace kelvash {
 
 namespace {
 
-bool stdout_is_terminal = false;
+bool clear_allowed = false;
 
-// Large enough for the longest run, so redirected output is a single write.
-char stdout_buffer[1 << 15];
-
-bool detect_terminal()
+bool stdout_is_terminal()
 {
 #ifdef _WIN32
     return _isatty(_fileno(stdout)) != 0;
@@ -41,24 +43,69 @@ void enable_colours()
 #endif
 }
 
+#ifdef _WIN32
+bool is_console(DWORD which)
+{
+    HANDLE handle = GetStdHandle(which);
+    DWORD mode = 0;
+    return handle != INVALID_HANDLE_VALUE && handle != nullptr &&
+           GetConsoleMode(handle, &mode) != 0;
+}
+#endif
+
 }  // namespace
+
+ConsoleRules console_rules(bool stdout_is_terminal, const char* term, const char* no_color)
+{
+    const bool dumb = stdout_is_terminal && term != nullptr && std::strcmp(term, "dumb") == 0;
+    const bool no_colour = no_color != nullptr && no_color[0] != '\0';
+    return {stdout_is_terminal && !dumb, !dumb && !no_colour};
+}
+
+bool alone_on_console(unsigned long attached_processes, bool input_is_console,
+                      bool output_is_console)
+{
+    return attached_processes == 1 && input_is_console && output_is_console;
+}
 
 void console_prepare()
 {
-    stdout_is_terminal = detect_terminal();
-    if (stdout_is_terminal) {
+    const bool terminal = stdout_is_terminal();
+    const ConsoleRules rules =
+        console_rules(terminal, std::getenv("TERM"), std::getenv("NO_COLOR"));
+    clear_allowed = rules.clear;
+    output_colours(rules.colours);
+    if (terminal) {
         enable_colours();
-    } else {
-        std::setvbuf(stdout, stdout_buffer, _IOFBF, sizeof stdout_buffer);
     }
 }
 
 void console_clear()
 {
-    if (stdout_is_terminal) {
+    if (clear_allowed) {
         // Home, erase the screen, erase the scroll-back.
-        std::fputs("\33[H\33[2J\33[3J", stdout);
+        put("\33[H\33[2J\33[3J");
     }
+}
+
+void console_hold_if_alone()
+{
+#ifdef _WIN32
+    DWORD processes[2];
+    const DWORD attached = GetConsoleProcessList(processes, 2);
+    if (!alone_on_console(attached, is_console(STD_INPUT_HANDLE), is_console(STD_OUTPUT_HANDLE))) {
+        return;
+    }
+    if (output_last_byte() != '\n' && output_last_byte() != 0) {
+        put("\n");
+    }
+    put("Press Enter to close this window.");
+    output_flush();
+    std::fflush(stdout);
+    int c = 0;
+    while ((c = std::getchar()) != EOF && c != '\n') {
+    }
+#endif
 }
 
 }  // namespace kelvash

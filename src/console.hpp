@@ -1,15 +1,37 @@
-// What differs by platform: is standard output a terminal, colours, clearing.
+// SPDX-License-Identifier: MIT
+// How the programs meet the terminal: colours, clearing, and on Windows the
+// console window that was opened for the program alone.
 #pragma once
 
 namespace kelvash {
 
-// Call once before any output. Buffers redirected output so that a run is
-// written in one go, and on a Windows console switches on the ANSI colour
-// sequences that every message uses.
+// What the environment allows on standard output.
+struct ConsoleRules {
+    bool clear;    // the screen may be cleared
+    bool colours;  // colour sequences are written
+};
+
+// NO_COLOR set and not empty turns colours off; a terminal whose TERM is
+// "dumb" takes neither colours nor the clear. Redirected output is never
+// cleared, and TERM does not matter for it. Either string may be null.
+ConsoleRules console_rules(bool stdout_is_terminal, const char* term, const char* no_color);
+
+// The program has a console to itself (Windows, started by a double-click)
+// when it is the only process attached to it and both standard input and
+// standard output are that console.
+bool alone_on_console(unsigned long attached_processes, bool input_is_console,
+                      bool output_is_console);
+
+// Call once before any output: applies the rules above to the output and, on
+// a Windows console, switches on the ANSI sequences that the messages use.
 void console_prepare();
 
-// Clears the terminal. Redirected output gets nothing, so that it starts with
-// the run's own first line.
+// Clears the terminal when the rules allow it; redirected output gets
+// nothing, so that it starts with the run's own first line.
 void console_clear();
+
+// At the end of a run in a console of its own, asks for Enter before the
+// window closes, so that the output can be read. Does nothing anywhere else.
+void console_hold_if_alone();
 
 }  // namespace kelvash

@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "console.hpp"
+#include "output.hpp"
 #include "scan.hpp"
 #include "state.hpp"
 
@@ -29,7 +30,7 @@ void keyword_test()
     if (byte_at(s.increment_checking) != 'p') {
         return;
     }
-    std::puts("OORAHHH");
+    put("OORAHHH\n");
     const int length = text_length();
     for (int i = 0; i < length && i <= KEYWORD_LENGTH && s.get_value[i] == s.print_token[i]; ++i) {
         s.code += 1;
@@ -38,20 +39,20 @@ void keyword_test()
 
 void report_keyword_missing()
 {
-    std::printf(
-        "\33[31mError: no \"printcal([])\" function was called! : '%s'\n"
-        "                                                 ~~~\n\33[0m",
-        state.get_value);
+    put(RED, "Error: no \"printcal([])\" function was called! : '", state.get_value,
+        "'\n"
+        "                                                 ~~~\n",
+        DEFAULT_COLOURS);
 }
 
 void terminator_check()
 {
     const int length = text_length();
     if (length == 0 || _check_eos(byte_at(length - 1)) == 0) {
-        std::printf(
-            "Error: Missing ';' : \33[31m%s ';' <-------- add this at the end!.\n"
-            "                               ~~\n\33[0m",
-            state.get_value);
+        put("Error: Missing ';' : ", RED, state.get_value,
+            " ';' <-------- add this at the end!.\n"
+            "                               ~~\n",
+            DEFAULT_COLOURS);
         fail();
     }
 }
@@ -76,13 +77,14 @@ Load load_text(std::FILE* in)
 
 void report_file_error(const char* what)
 {
-    std::printf("\33[31mError: cannot %s 'tf.txt': %s\n\33[0m", what, std::strerror(errno));
+    const char* reason = std::strerror(errno);
+    put(RED, "Error: cannot ", what, " 'tf.txt': ", reason, "\n", DEFAULT_COLOURS);
 }
 
 void report_too_long()
 {
-    std::fputs("\33[31mError: statement too long: 'tf.txt' holds more than 99 characters!\n\33[0m",
-               stdout);
+    put(RED, "Error: statement too long: 'tf.txt' holds more than 99 characters!\n",
+        DEFAULT_COLOURS);
 }
 
 int __MAIN()
@@ -137,7 +139,7 @@ void close_input()
 void checktokennumber()
 {
     if (state.ok != 1) {
-        std::fputs("\33[31munexpected event has occured!\n\33[0m", stdout);
+        put(RED, "unexpected event has occured!\n", DEFAULT_COLOURS);
         return;
     }
     static constexpr const char* labels[] = {
@@ -145,21 +147,26 @@ void checktokennumber()
         "PRE_OPERATION", "OPERATION", "WHITESPACE", "END_OF_STATEMENT",
     };
     if (state.token >= 0 && state.token < static_cast<int>(std::size(labels))) {
-        std::printf("Token %s: %d\n", labels[state.token], state.token);
+        put("Token ", labels[state.token], ": ", state.token, "\n");
     }
 }
 
 int finish_output(const char* program, int status)
 {
-    // An error may have struck an earlier write, or strike the final flush.
-    const bool failed_before = std::ferror(stdout) != 0;
-    const bool failed_now = std::fclose(stdout) != 0;
-    if (!failed_before && !failed_now) {
+    // The write may fail at the flush or only when the stream is closed; the
+    // first failure is the one to report.
+    int reason = output_flush();
+    errno = 0;
+    if (std::fclose(stdout) != 0 && reason == 0) {
+        reason = errno != 0 ? errno : EIO;
+    }
+    if (reason == 0) {
         return status;
     }
-    // fclose sets errno when it fails; an earlier failure left no reason.
-    const int reason = failed_now ? errno : EIO;
-    std::fprintf(stderr, "%s: write error: %s\n", program, std::strerror(reason));
+    std::fputs(program, stderr);
+    std::fputs(": write error: ", stderr);
+    std::fputs(std::strerror(reason), stderr);
+    std::fputs("\n", stderr);
     return 1;
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "driver.hpp"
+#include "output.hpp"
 #include "state.hpp"
 
 namespace kelvash {
@@ -19,17 +20,18 @@ void classify()
     const unsigned char ch = byte_at(pos);
     if (checkdigit(ch) != 0) {
         s.token = TOKEN_NUMBER;
-        std::printf("NUMBER TOKEN: \33[42m%c\33[0m, TOKEN NUMBER: \33[36m%d\n\33[0m", ch, s.token);
+        put("NUMBER TOKEN: ", GREEN_BACKGROUND, Byte{ch}, DEFAULT_COLOURS, ", TOKEN NUMBER: ", CYAN,
+            s.token, "\n", DEFAULT_COLOURS);
     } else if (byte_at(pos + 1) == 0 && pos >= text_length()) {
         s.token = TOKEN_NULL;
-        std::printf("AFTER TOKEN TO FIND NULL: NULL, TOKEN NUMBER: %d\n", s.token);
+        put("AFTER TOKEN TO FIND NULL: NULL, TOKEN NUMBER: ", s.token, "\n");
         std::memset(s.get_value, 0, sizeof s.get_value);
     } else if (ch == '\n') {
         s.token = TOKEN_WHITESPACE;
-        std::printf("WHITESPACE TOKEN: NEWLINE, TOKEN NUMBER: \33[35m%d\n\33[0m", s.token);
+        put("WHITESPACE TOKEN: NEWLINE, TOKEN NUMBER: ", MAGENTA, s.token, "\n", DEFAULT_COLOURS);
     } else if (__checkoperate(ch) != 0) {
         s.token = TOKEN_OPERATION;
-        std::printf("OPERATION TOKEN: %c, TOKEN NUMBER: %d\n", ch, s.token);
+        put("OPERATION TOKEN: ", Byte{ch}, ", TOKEN NUMBER: ", s.token, "\n");
     }
 }
 
@@ -60,7 +62,7 @@ int __Debug__TOKEN()
         }
         classify();
         if (text_length() <= s.increment_checking) {
-            std::puts("OUT");
+            put("OUT\n");
             break;
         }
         s.increment_checking += 1;
@@ -73,16 +75,16 @@ void debugnreset()
 {
     State& s = state;
     if (s.ok == 1) {
-        std::printf("results: %d\n", s.new_total);
+        put("results: ", s.new_total, "\n");
         if (checkwhitespace(byte_at(s.clear_check)) != 0) {
-            std::puts("captured flag~");
+            put("captured flag~\n");
             s.final_results = 0;
             s.exponent = 1;
             std::memset(s.calculate, 0, sizeof s.calculate);
         }
     }
     for (const int slot : s.calculate) {
-        std::printf("after reset: %d\n", slot);
+        put("after reset: ", slot, "\n");
     }
 }
 

@@ -1,8 +1,7 @@
 // kelvash: runs the statement in tf.txt of the working directory.
-#include <cstdio>
-
 #include "console.hpp"
 #include "driver.hpp"
+#include "output.hpp"
 #include "scan.hpp"
 #include "state.hpp"
 
@@ -13,8 +12,9 @@ int main()
     const int status = __MAIN();
     state.final_results = gt_results();
     if (state.ok == 1) {
-        std::printf("results: %d", state.final_results);
+        put("results: ", state.final_results);
     }
     close_input();
+    console_hold_if_alone();
     return finish_output("kelvash", status);
 }

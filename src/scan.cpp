@@ -1,7 +1,6 @@
 #include "scan.hpp"
 
-#include <cstdio>
-
+#include "output.hpp"
 #include "state.hpp"
 
 namespace kelvash {
@@ -13,10 +12,9 @@ void scan_digit(unsigned char ch)
     State& s = state;
     s.token = TOKEN_NUMBER;
     s.store_num = ch - '0';
-    std::printf("NUMBER: %c\n", ch);
-    std::printf("STORED NUM: %d\n", s.store_num);
+    put("NUMBER: ", Byte{ch}, "\nSTORED NUM: ", s.store_num, "\n");
     s.store_num = wrap_mul(s.store_num, s.exponent);
-    std::printf("STORED NUM: %d\n", s.store_num);
+    put("STORED NUM: ", s.store_num, "\n");
     s.calculate[s.put_numresults] = s.store_num;
     s.exponent = wrap_mul(s.exponent, 10);
 }
@@ -24,7 +22,7 @@ void scan_digit(unsigned char ch)
 void scan_other()
 {
     state.token = TOKEN_PRE_UNKNOWN;
-    std::puts("not a number!");
+    put("not a number!\n");
     // Whatever separates two numbers, the next one starts at place value 1.
     state.exponent = 1;
 }

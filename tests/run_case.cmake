@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Runs one end-to-end case: the program in a fresh folder that holds only the
 # case's tf.txt, its standard output and exit status compared with the case's.
 #
@@ -12,6 +13,11 @@
 #   status    the expected exit status (absent: 0)
 #   command   the program and its arguments (absent: kelvash)
 #   output-to a device to send standard output to instead of capturing it
+#   env       NAME=value lines for the environment; NO_COLOR and TERM are
+#             unset for every case unless set here, so that the environment
+#             of whoever runs the tests never changes a result
+#   terminal  present: standard output is a terminal (a pseudo-terminal made
+#             by script(1), passed as -DSCRIPT=<path>), its line ends as written
 #
 # WINDOWS is set for a Windows build. Its programs read tf.txt and write in
 # text mode, so a CRLF in their output counts as LF; and where what Windows
@@ -69,9 +75,29 @@ if(EXISTS "${CASE}/output-to")
 endif()
 set(err_file "${scratch}/stderr")
 
+set(environment "")
+if(EXISTS "${CASE}/env")
+  file(STRINGS "${CASE}/env" environment)
+endif()
+
+if(EXISTS "${CASE}/terminal")
+  # script(1) runs a shell command on a new pseudo-terminal; stty keeps the
+  # terminal from turning LF into CRLF, so the bytes compare as written.
+  set(shell_command "stty -onlcr && exec env -u NO_COLOR -u TERM")
+  foreach(word IN LISTS environment program command)
+    string(REPLACE "'" "'\\''" word "${word}")
+    string(APPEND shell_command " '${word}'")
+  endforeach()
+  set(run ${SCRIPT} -q -e -c "${shell_command}" /dev/null)
+else()
+  set(run ${CMAKE_COMMAND} -E env --unset=NO_COLOR --unset=TERM ${environment}
+    ${EMULATOR} "${program}" ${command})
+endif()
+
 execute_process(
-  COMMAND ${EMULATOR} "${program}" ${command}
+  COMMAND ${run}
   WORKING_DIRECTORY "${run_dir}"
+  INPUT_FILE /dev/null
   OUTPUT_FILE "${out_file}"
   ERROR_FILE "${err_file}"
   RESULT_VARIABLE status

@@ -1,0 +1,96 @@
+// SPDX-License-Identifier: MIT
+#include "output.hpp"
+
+#include <cerrno>
+#include <charconv>
+
+namespace kelvash {
+
+namespace output_detail {
+char buffer[CAPACITY];
+std::size_t used = 0;
+unsigned char last_byte = 0;
+}  // namespace output_detail
+
+using namespace output_detail;
+
+namespace {
+
+std::FILE* stream = nullptr;  // standard output until told otherwise
+bool colours = true;
+int write_error = 0;
+
+std::FILE* target()
+{
+    return stream != nullptr ? stream : stdout;
+}
+
+}  // namespace
+
+void output_to(std::FILE* to)
+{
+    stream = to;
+    used = 0;
+    last_byte = 0;
+    write_error = 0;
+}
+
+void output_colours(bool on)
+{
+    colours = on;
+}
+
+int output_flush()
+{
+    if (used > 0 && write_error == 0) {
+        errno = 0;
+        if (std::fwrite(buffer, 1, used, target()) != used) {
+            write_error = errno != 0 ? errno : EIO;
+        }
+    }
+    used = 0;
+    return write_error;
+}
+
+void output_detail::put_text_in_parts(const char* text, std::size_t length)
+{
+    while (length > CAPACITY - used) {
+        const std::size_t room = CAPACITY - used;
+        std::memcpy(buffer + used, text, room);
+        used += room;
+        text += room;
+        length -= room;
+        output_flush();
+    }
+    put_text(text, length);
+}
+
+void put_number(int value)
+{
+    char digits[16];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    put_text(digits, static_cast<std::size_t>(end - digits));
+}
+
+void put_byte(Byte byte)
+{
+    const char c = static_cast<char>(byte.value);
+    put_text(&c, 1);
+}
+
+void put_colour(Colour colour)
+{
+    if (colours) {
+        // A colour moves nothing on screen: the last byte stays the text's.
+        const unsigned char text_last = last_byte;
+        put_piece(colour.sequence);
+        last_byte = text_last;
+    }
+}
+
+unsigned char output_last_byte()
+{
+    return last_byte;
+}
+
+}  // namespace kelvash

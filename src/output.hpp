@@ -1,0 +1,101 @@
+// SPDX-License-Identifier: MIT
+// The one place that writes the programs' output.
+//
+// Every message is assembled from pieces: literal text, the statement's own
+// bytes, decimal numbers and colours. Pieces are copied into one buffer that
+// goes out with a single write when the program ends (or when it fills up),
+// so a run costs a few copies per line instead of a formatted print.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+
+namespace kelvash {
+
+// An ANSI SGR colour sequence of a message. It is dropped when colours are off
+// (NO_COLOR, a dumb terminal); everything else is written as it stands.
+struct Colour {
+    const char* sequence;
+};
+inline constexpr Colour RED{"\33[31m"};
+inline constexpr Colour GREEN_BACKGROUND{"\33[42m"};
+inline constexpr Colour CYAN{"\33[36m"};
+inline constexpr Colour MAGENTA{"\33[35m"};
+inline constexpr Colour DEFAULT_COLOURS{"\33[0m"};
+
+// One byte written as it is, like printf's %c.
+struct Byte {
+    unsigned char value;
+};
+
+// Where the output goes when it is flushed (standard output unless set), and
+// whether colour sequences are written. Setting the stream empties the buffer.
+void output_to(std::FILE* stream);
+void output_colours(bool on);
+
+namespace output_detail {
+inline constexpr std::size_t CAPACITY = 1 << 15;  // more than the longest run
+extern char buffer[CAPACITY];
+extern std::size_t used;
+extern unsigned char last_byte;
+void put_text_in_parts(const char* text, std::size_t length);
+}  // namespace output_detail
+
+// Inline, so that a literal's copy is a few moves rather than a call.
+inline void put_text(const char* text, std::size_t length)
+{
+    using namespace output_detail;
+    if (length == 0) {
+        return;
+    }
+    if (length > CAPACITY - used) {
+        put_text_in_parts(text, length);
+        return;
+    }
+    std::memcpy(buffer + used, text, length);
+    used += length;
+    last_byte = static_cast<unsigned char>(text[length - 1]);
+}
+
+void put_number(int value);  // signed decimal, like printf's %d
+void put_byte(Byte byte);
+void put_colour(Colour colour);
+
+// The last byte written so far, or 0 when nothing has been.
+unsigned char output_last_byte();
+
+// Writes the buffer out. Returns 0, or the errno of the failed write; a failed
+// write is reported again by every later flush.
+int output_flush();
+
+inline void put_piece(std::string_view text)
+{
+    put_text(text.data(), text.size());
+}
+inline void put_piece(const char* text)
+{
+    put_text(text, std::strlen(text));
+}
+inline void put_piece(int value)
+{
+    put_number(value);
+}
+inline void put_piece(Byte byte)
+{
+    put_byte(byte);
+}
+inline void put_piece(Colour colour)
+{
+    put_colour(colour);
+}
+
+// put("STORED NUM: ", n, "\n") writes its pieces in order.
+template <typename... Pieces>
+void put(const Pieces&... pieces)
+{
+    (put_piece(pieces), ...);
+}
+
+}  // namespace kelvash
