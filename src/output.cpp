@@ -16,20 +16,20 @@ using namespace output_detail;
 
 namespace {
 
-std::FILE* stream = nullptr;  // standard output until told otherwise
+std::FILE* target_stream = nullptr;  // standard output until told otherwise
 bool colours = true;
 int write_error = 0;
 
 std::FILE* target()
 {
-    return stream != nullptr ? stream : stdout;
+    return target_stream != nullptr ? target_stream : stdout;
 }
 
 }  // namespace
 
 void output_to(std::FILE* to)
 {
-    stream = to;
+    target_stream = to;
     used = 0;
     last_byte = 0;
     write_error = 0;
@@ -54,6 +54,7 @@ int output_flush()
 
 void output_detail::put_text_in_parts(const char* text, std::size_t length)
 {
+    last_byte = static_cast<unsigned char>(text[length - 1]);
     while (length > CAPACITY - used) {
         const std::size_t room = CAPACITY - used;
         std::memcpy(buffer + used, text, room);
@@ -62,13 +63,14 @@ void output_detail::put_text_in_parts(const char* text, std::size_t length)
         length -= room;
         output_flush();
     }
-    put_text(text, length);
+    std::memcpy(buffer + used, text, length);
+    used += length;
 }
 
 void put_number(int value)
 {
     char digits[16];
-    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    auto* const end = std::to_chars(digits, digits + sizeof digits, value).ptr;
     put_text(digits, static_cast<std::size_t>(end - digits));
 }
 

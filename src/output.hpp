@@ -32,7 +32,7 @@ struct Byte {
 
 // Where the output goes when it is flushed (standard output unless set), and
 // whether colour sequences are written. Setting the stream empties the buffer.
-void output_to(std::FILE* stream);
+void output_to(std::FILE* to);
 void output_colours(bool on);
 
 namespace output_detail {

@@ -9,21 +9,19 @@ namespace {
 TEST(ConsoleRules, FollowNoColorAndDumbTerminals)
 {
     struct Case {
-        bool terminal;
         const char* term;
         const char* no_color;
+        bool terminal;
         bool clear;
         bool colours;
     };
     const Case cases[] = {
-        {true, "xterm", nullptr, true, true},
-        {true, nullptr, nullptr, true, true},
-        {false, "xterm", nullptr, false, true},
-        {true, "dumb", nullptr, false, false},
-        {false, "dumb", nullptr, false, true},  // redirected: TERM plays no part
-        {true, "xterm", "1", true, false},      // the clear is not a colour
-        {false, nullptr, "", false, true},      // set but empty counts as unset
-        {true, "dumber", nullptr, true, true},
+        {"xterm", nullptr, true, true, true},   {nullptr, nullptr, true, true, true},
+        {"xterm", nullptr, false, false, true}, {"dumb", nullptr, true, false, false},
+        {"dumb", nullptr, false, false, true},  // redirected: TERM plays no part
+        {"xterm", "1", true, true, false},      // the clear is not a colour
+        {nullptr, "", false, false, true},      // set but empty counts as unset
+        {"dumber", nullptr, true, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.terminal << " TERM=" << (c.term ? c.term : "(unset)")
