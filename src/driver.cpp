@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "driver.hpp"
 
 #include <cerrno>
@@ -134,6 +135,17 @@ void close_input()
         std::fclose(state.tf);
         state.tf = nullptr;
     }
+}
+
+int run_statement()
+{
+    const int status = __MAIN();
+    state.final_results = gt_results();
+    if (state.ok == 1) {
+        put("results: ", state.final_results);
+    }
+    close_input();
+    return status;
 }
 
 void checktokennumber()

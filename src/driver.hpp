@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Run control: the driver that loads and checks the statement, the token
 // report, and the reading and output checks that every program shares.
 #pragma once
@@ -31,6 +32,10 @@ int __MAIN();
 
 // Closes the input stream that __MAIN left open in tf.
 void close_input();
+
+// The whole run of kelvash after the console is prepared: the driver, the
+// total and its line, and closing the input. Returns the exit status.
+int run_statement();
 
 // Prints the token report line for `token`, or the unexpected-event line
 // after an error.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "dumps.hpp"
 
 #include <cstdio>
@@ -5,6 +6,7 @@
 
 #include "driver.hpp"
 #include "output.hpp"
+#include "scan.hpp"
 #include "state.hpp"
 
 namespace kelvash {
@@ -86,6 +88,17 @@ void debugnreset()
     for (const int slot : s.calculate) {
         put("after reset: ", slot, "\n");
     }
+}
+
+int run_then_reset()
+{
+    const int status = __MAIN();
+    if (status == 0) {
+        state.final_results = gt_results();
+        debugnreset();
+    }
+    close_input();
+    return status;
 }
 
 }  // namespace kelvash

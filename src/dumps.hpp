@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Developer dumps over the interpreter state. The run never calls them;
 // kelvash-debug does.
 #pragma once
@@ -14,5 +15,9 @@ int __Debug__TOKEN();
 // clear_check is whitespace (only after an accepted statement), then prints
 // every slot of the place-value table.
 void debugnreset();
+
+// kelvash-debug reset: the run as kelvash makes it, without its total line,
+// then the reset dump. Returns the exit status.
+int run_then_reset();
 
 }  // namespace kelvash

@@ -10,8 +10,6 @@
 #include "driver.hpp"
 #include "dumps.hpp"
 #include "output.hpp"
-#include "scan.hpp"
-#include "state.hpp"
 
 #ifndef KELVASH_VERSION
 #define KELVASH_VERSION "unknown"
@@ -20,18 +18,6 @@
 namespace {
 
 constexpr const char* PROGRAM = "kelvash-debug";
-
-int run_then_reset()
-{
-    using namespace kelvash;
-    const int status = __MAIN();
-    if (status == 0) {
-        state.final_results = gt_results();
-        debugnreset();
-    }
-    close_input();
-    return status;
-}
 
 // --help and --version answer on standard output, with no colour to switch.
 int answer(const char* option)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Evaluation: the right-to-left number scan and the total of its place values.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The interpreter state shared by every routine, and the character classes.
 //
 // All working data lives in one record with a single instance. Routines take

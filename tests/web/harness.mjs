@@ -1,0 +1,85 @@
+// SPDX-License-Identifier: MIT
+// What the browser tests share: the site served on 127.0.0.1 by a server of
+// their own, and headless Chromium driven by playwright-core.
+//
+// Environment: KELVASH_SITE (the built site), KELVASH_NPM (the folder whose
+// node_modules holds playwright-core), CHROMIUM (the browser; default: the
+// first chromium on PATH, then /usr/bin/chromium).
+import { createServer } from 'node:http';
+import { createRequire } from 'node:module';
+import { readFile, stat } from 'node:fs/promises';
+import { existsSync } from 'node:fs';
+import path from 'node:path';
+
+export const site = path.resolve(process.env.KELVASH_SITE ?? 'build-web/web');
+const npm = path.resolve(process.env.KELVASH_NPM ?? path.dirname(new URL(import.meta.url).pathname));
+const { chromium } = createRequire(path.join(npm, 'package.json'))('playwright-core');
+
+const TYPES = {
+  '.html': 'text/html; charset=utf-8',
+  '.js': 'text/javascript; charset=utf-8',
+  '.css': 'text/css; charset=utf-8',
+  '.wasm': 'application/wasm',
+};
+
+// A static file server for the site alone, on a free loopback port.
+export async function serve() {
+  const server = createServer(async (request, response) => {
+    const name = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
+    const file = path.join(site, name.endsWith('/') ? `${name}index.html` : name);
+    try {
+      if (!file.startsWith(site + path.sep) || !(await stat(file)).isFile()) throw new Error('not found');
+      const body = await readFile(file);
+      response.writeHead(200, { 'content-type': TYPES[path.extname(file)] ?? 'application/octet-stream' });
+      response.end(body);
+    } catch {
+      response.writeHead(404).end();
+    }
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  const { port } = server.address();
+  return { url: `http://127.0.0.1:${port}/`, close: () => new Promise((resolve) => server.close(resolve)) };
+}
+
+function chromiumPath() {
+  if (process.env.CHROMIUM) return process.env.CHROMIUM;
+  for (const dir of (process.env.PATH ?? '').split(path.delimiter)) {
+    const candidate = path.join(dir, 'chromium');
+    if (dir && existsSync(candidate)) return candidate;
+  }
+  return '/usr/bin/chromium';
+}
+
+// Chromium with nothing of its own reaching out to the network.
+export function launch() {
+  return chromium.launch({
+    executablePath: chromiumPath(),
+    headless: true,
+    args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+      '--disable-component-update', '--disable-sync'],
+  });
+}
+
+// A page on the playground, failing the test on any error the page throws.
+export async function openPlayground(browser, url, options = {}) {
+  const context = await browser.newContext(options);
+  const page = await context.newPage();
+  const errors = [];
+  page.on('pageerror', (error) => errors.push(error));
+  page.on('console', (message) => {
+    if (message.type() === 'error') errors.push(new Error(message.text()));
+  });
+  await page.goto(url);
+  await page.waitForFunction(() => window.kelvashPlayground !== undefined);
+  await page.evaluate(() => window.kelvashPlayground.firstRun);
+  return { page, context, errors };
+}
+
+// kelvashPlayground.run inside the page, with plain arrays across the bridge.
+export async function runInPage(page, bytes, mode) {
+  const result = await page.evaluate(async ([data, m]) => {
+    const r = await window.kelvashPlayground.run(new Uint8Array(data), m);
+    return { stdout: Array.from(r.stdout), status: r.status, table: r.table };
+  }, [Array.from(bytes), mode]);
+  return { ...result, stdout: Buffer.from(result.stdout) };
+}
