@@ -10,7 +10,6 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
-#include <string_view>
 
 namespace kelvash {
 
@@ -70,10 +69,6 @@ unsigned char output_last_byte();
 // write is reported again by every later flush.
 int output_flush();
 
-inline void put_piece(std::string_view text)
-{
-    put_text(text.data(), text.size());
-}
 inline void put_piece(const char* text)
 {
     put_text(text, std::strlen(text));

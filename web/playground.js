@@ -29,8 +29,8 @@ const editor = $('statement');
 const encoder = new TextEncoder();
 
 // The statement's bytes: typed text as UTF-8, or a file's bytes exactly.
-let statement = { bytes: encoder.encode(editor.value), size: 0 };
-statement.size = statement.bytes.length;
+// Set by setStatement, first with the editor's sample text.
+let statement;
 
 function setStatement(bytes, size = bytes.length, fromEditor = false) {
   statement = { bytes, size };
@@ -185,7 +185,7 @@ window.addEventListener('hashchange', () => {
 });
 
 const initial = statementFromLocation() ?? storedStatement();
-setStatement(initial ?? statement.bytes);
+setStatement(initial ?? encoder.encode(editor.value));
 const firstRun = execute('run').then(() => performance.now());
 
 window.kelvashPlayground = { run, firstRun };
