@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "driver.hpp"
+#include "input.hpp"
 #include "output.hpp"
-#include "scan.hpp"
+#include "record.hpp"
 #include "state.hpp"
 
 namespace kelvash {
@@ -44,9 +44,8 @@ int __Debug__TOKEN()
     State& s = state;
     s.a = 0;
     s.increment_checking = 0;
-    std::FILE* in = std::fopen("tf.txt", "r");
+    std::FILE* in = open_input();
     if (in == nullptr) {
-        report_file_error("open");
         return 1;
     }
     int status = 0;
@@ -54,12 +53,10 @@ int __Debug__TOKEN()
         // The first step loads the whole file; later ones find its end.
         const Load loaded = load_text(in);
         if (loaded == Load::read_error) {
-            report_file_error("read");
             status = 1;
             break;
         }
         if (loaded == Load::too_long) {
-            report_too_long();
             break;
         }
         classify();
@@ -78,6 +75,7 @@ void debugnreset()
     State& s = state;
     if (s.ok == 1) {
         put("results: ", s.new_total, "\n");
+        run_record.accepted = true;
         if (checkwhitespace(byte_at(s.clear_check)) != 0) {
             put("captured flag~\n");
             s.final_results = 0;
@@ -88,17 +86,6 @@ void debugnreset()
     for (const int slot : s.calculate) {
         put("after reset: ", slot, "\n");
     }
-}
-
-int run_then_reset()
-{
-    const int status = __MAIN();
-    if (status == 0) {
-        state.final_results = gt_results();
-        debugnreset();
-    }
-    close_input();
-    return status;
 }
 
 }  // namespace kelvash

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// Developer dumps over the interpreter state. The run never calls them;
-// kelvash-debug does.
+// Developer dumps over the interpreter state. The run never calls them; the
+// programs table offers them to kelvash-debug and the playground.
 #pragma once
 
 namespace kelvash {
@@ -15,9 +15,5 @@ int __Debug__TOKEN();
 // clear_check is whitespace (only after an accepted statement), then prints
 // every slot of the place-value table.
 void debugnreset();
-
-// kelvash-debug reset: the run as kelvash makes it, without its total line,
-// then the reset dump. Returns the exit status.
-int run_then_reset();
 
 }  // namespace kelvash

@@ -1,15 +1,14 @@
 // SPDX-License-Identifier: MIT
-// kelvash-debug: the developer dumps over tf.txt of the working directory.
-//
-//   kelvash-debug tokens   the token dump
-//   kelvash-debug reset    the run without its total line, then the reset dump
+// kelvash-debug: the developer dumps over tf.txt of the working directory,
+// every program of the table but the run itself, chosen by name.
 #include <cstdio>
 #include <cstring>
+#include <span>
+#include <string_view>
 
 #include "console.hpp"
-#include "driver.hpp"
-#include "dumps.hpp"
 #include "output.hpp"
+#include "programs.hpp"
 
 #ifndef KELVASH_VERSION
 #define KELVASH_VERSION "unknown"
@@ -17,16 +16,62 @@
 
 namespace {
 
-constexpr const char* PROGRAM = "kelvash-debug";
+using kelvash::Program;
 
-// --help and --version answer on standard output, with no colour to switch.
-int answer(const char* option)
+constexpr const char* PROGRAM = "kelvash-debug";
+constexpr std::size_t NAME_COLUMN = 11;
+
+std::span<const Program> modes()
+{
+    return kelvash::programs().subspan(1);
+}
+
+const Program* find_mode(std::string_view name)
+{
+    for (const Program& mode : modes()) {
+        if (name == mode.name) {
+            return &mode;
+        }
+    }
+    return nullptr;
+}
+
+// "tokens|reset", as the usage lines name the modes.
+template <typename Write>
+void mode_names(Write write)
+{
+    const char* separator = "";
+    for (const Program& mode : modes()) {
+        write(separator);
+        write(mode.name);
+        separator = "|";
+    }
+}
+
+void help_row(const char* name, const char* summary)
 {
     using namespace kelvash;
-    if (std::strcmp(option, "--help") == 0) {
-        put("usage: kelvash-debug tokens   print the tokens of tf.txt, left to right\n"
-            "       kelvash-debug reset    run tf.txt, then print the total and the place-value "
-            "table\n");
+    static constexpr char spaces[] = "           ";
+    const std::size_t width = std::strlen(name);
+    put("  ", name);
+    put_text(spaces, width < NAME_COLUMN ? NAME_COLUMN - width : 1);
+    put(summary, "\n");
+}
+
+// --help and --version answer on standard output, with no colour to switch.
+int answer(std::string_view option)
+{
+    using namespace kelvash;
+    if (option == "--help") {
+        put("usage: ", PROGRAM, " ");
+        mode_names([](const char* text) { put(text); });
+        put("\n       ", PROGRAM, " --help|--version\n\n");
+        for (const Program& mode : modes()) {
+            help_row(mode.name, mode.summary);
+        }
+        help_row("--help", "print this help and exit");
+        help_row("--version", "print the version and exit");
+        put("\nSet NO_COLOR to any value but the empty one to turn the colours off.\n");
     } else {
         put(PROGRAM, " ", KELVASH_VERSION, "\n");
     }
@@ -38,17 +83,22 @@ int answer(const char* option)
 int main(int argc, char** argv)
 {
     using namespace kelvash;
-    const char* mode = argc == 2 ? argv[1] : "";
-    if (std::strcmp(mode, "--help") == 0 || std::strcmp(mode, "--version") == 0) {
-        return answer(mode);
+    const std::string_view option = argc == 2 ? argv[1] : "";
+    if (option == "--help" || option == "--version") {
+        return answer(option);
     }
-    const bool tokens = std::strcmp(mode, "tokens") == 0;
-    if (!tokens && std::strcmp(mode, "reset") != 0) {
-        std::fprintf(stderr, "usage: %s tokens|reset\n", PROGRAM);
-        return 2;
+    const Program* mode = find_mode(option);
+    if (mode == nullptr) {
+        std::fputs("usage: kelvash-debug ", stderr);
+        mode_names([](const char* text) { std::fputs(text, stderr); });
+        std::fputs("\n", stderr);
+        // Started by a double-click, the window would close before the line
+        // could be read.
+        console_hold_if_alone();
+        return finish_output(PROGRAM, 2);
     }
     console_prepare();
-    const int status = tokens ? __Debug__TOKEN() : run_then_reset();
+    const int status = mode->run();
     console_hold_if_alone();
     return finish_output(PROGRAM, status);
 }

@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: MIT
 // kelvash: runs the statement in tf.txt of the working directory.
 #include "console.hpp"
-#include "driver.hpp"
+#include "output.hpp"
+#include "programs.hpp"
 
 int main()
 {
     using namespace kelvash;
     console_prepare();
-    const int status = run_statement();
+    const int status = programs().front().run();
     console_hold_if_alone();
     return finish_output("kelvash", status);
 }

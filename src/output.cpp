@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cstring>
 
 namespace kelvash {
 
@@ -93,6 +94,25 @@ void put_colour(Colour colour)
 unsigned char output_last_byte()
 {
     return last_byte;
+}
+
+int finish_output(const char* program, int status)
+{
+    // The write may fail at the flush or only when the stream is closed; the
+    // first failure is the one to report.
+    int reason = output_flush();
+    errno = 0;
+    if (std::fclose(stdout) != 0 && reason == 0) {
+        reason = errno != 0 ? errno : EIO;
+    }
+    if (reason == 0) {
+        return status;
+    }
+    std::fputs(program, stderr);
+    std::fputs(": write error: ", stderr);
+    std::fputs(std::strerror(reason), stderr);
+    std::fputs("\n", stderr);
+    return 1;
 }
 
 }  // namespace kelvash

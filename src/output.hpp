@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: MIT
-// The one place that writes the programs' output.
+// The one writer of the programs' standard output, and the check of it at
+// exit: a write that failed is told on standard error, the only thing the
+// programs ever write there besides kelvash-debug's usage line.
 //
 // Every message is assembled from pieces: literal text, the statement's own
 // bytes, decimal numbers and colours. Pieces are copied into one buffer that
@@ -68,6 +70,11 @@ unsigned char output_last_byte();
 // Writes the buffer out. Returns 0, or the errno of the failed write; a failed
 // write is reported again by every later flush.
 int output_flush();
+
+// At exit: writes out and closes standard output. Returns `status`, or 1
+// after telling standard error (as "<program>: write error: <reason>") that
+// output was lost.
+int finish_output(const char* program, int status);
 
 inline void put_piece(const char* text)
 {

@@ -2,6 +2,7 @@
 #include "scan.hpp"
 
 #include "output.hpp"
+#include "record.hpp"
 #include "state.hpp"
 
 namespace kelvash {
@@ -35,18 +36,23 @@ void getnv()
     State& s = state;
     s.exponent = 1;
     while (s.run_flag != 0) {
-        const unsigned char ch = byte_at(s.calculate_lenght);
-        if (s.calculate_lenght <= 0 || ch == '\n') {
+        const int position = s.calculate_lenght;
+        const int slot = s.put_numresults;
+        const unsigned char ch = byte_at(position);
+        if (position <= 0 || ch == '\n') {
             s.run_flag = 0;  // this step is the last one
         }
-        if (checkdigit(ch) != 0) {
+        const bool digit = checkdigit(ch) != 0;
+        if (digit) {
             scan_digit(ch);
         } else {
             scan_other();
         }
+        // Slot and step count move together: the (k+1)-th character owns slot k.
         s.put_numresults += 1;
         s.clear_check += 1;
         s.calculate_lenght -= 1;
+        record_step(position, ch, slot, digit ? s.calculate[slot] : 0);
     }
 }
 
@@ -56,6 +62,7 @@ int gt_results()
     for (const int slot : state.calculate) {
         state.new_total = wrap_add(state.new_total, slot);
     }
+    run_record.total = state.new_total;
     return state.new_total;
 }
 

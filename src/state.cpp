@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "state.hpp"
 
+#include "record.hpp"
+
 namespace kelvash {
 
 constinit State state{};
@@ -8,6 +10,7 @@ constinit State state{};
 void reset_state()
 {
     state = State{};
+    run_record = RunRecord{};
 }
 
 }  // namespace kelvash

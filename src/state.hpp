@@ -33,14 +33,21 @@ struct State {
     char get_value[TEXT_CAPACITY] = {};
     int a = 0;        // write index of the read loops
     int checker = 0;  // last value from the character reader, -1 at end of file
+    // Position examined: the keyword test looks at position 0 through it, and
+    // the token dump walks it across the text.
     int increment_checking = 0;
     int code = 0;              // leading characters that matched print_token
     int calculate_lenght = 0;  // cursor of the number scan
-    int exponent = 0;
-    int store_num = 0;
+    int exponent = 0;          // place value of the scan's next digit
+    int store_num = 0;         // a digit's value, then its place value
+    // put_numresults and clear_check step together, one per character the scan
+    // steps over: the first is the slot written next, the second the count,
+    // which the reset dump reads as a position in the text.
     int put_numresults = 0;
     int clear_check = 0;
     int calculate[TABLE_SLOTS] = {};
+    // new_total is what gt_results last summed from the table; final_results
+    // is the total a run prints, kept apart so the reset dump can clear it.
     int new_total = 0;
     int final_results = 0;
     int token = 0;
@@ -50,7 +57,8 @@ struct State {
 // The one instance. It is constant-initialised, so nothing runs at start-up.
 extern State state;
 
-// Puts every field back to its value at process start. Does not close tf.
+// Puts every field back to its value at process start, and the record of
+// the run with it. Does not close tf.
 void reset_state();
 
 // Length of the text: the bytes of get_value before its first NUL.

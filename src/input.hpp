@@ -1,0 +1,30 @@
+// SPDX-License-Identifier: MIT
+// Input: opening tf.txt, loading it into the text buffer, the reports of a
+// file that cannot be used, and closing the run's stream.
+#pragma once
+
+#include <cstdio>
+
+namespace kelvash {
+
+// What loading the input file into the text buffer came to.
+enum class Load {
+    complete,    // end of file reached; the text is in get_value
+    read_error,  // the stream failed; reported
+    too_long,    // the file holds more than the buffer's 99 characters; reported
+};
+
+// Opens tf.txt of the working directory for reading in text mode. Returns
+// null after reporting "cannot open" with the system's reason.
+std::FILE* open_input();
+
+// Reads `in` into get_value from position `a` on, a character at a time
+// through `checker`. Never stores past the 99th character and never reads
+// more than one character beyond it. A read error and a too long file are
+// reported here; what to do about them is the caller's.
+Load load_text(std::FILE* in);
+
+// Closes the input stream that __MAIN left open in tf.
+void close_input();
+
+}  // namespace kelvash

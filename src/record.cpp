@@ -1,0 +1,55 @@
+// SPDX-License-Identifier: MIT
+#include "record.hpp"
+
+namespace kelvash {
+
+constinit RunRecord run_record{};
+
+namespace {
+
+constexpr std::uint64_t EXACT_CAP = std::uint64_t{1} << 40;
+constexpr std::uint64_t INT_MAX_32 = 0x7fffffff;
+
+constexpr std::uint64_t capped(std::uint64_t value)
+{
+    return value < EXACT_CAP ? value : EXACT_CAP;
+}
+
+}  // namespace
+
+void record_step(int position, unsigned char byte, int slot, int value)
+{
+    RunRecord& r = run_record;
+    const State& s = state;
+    bool wrapped = false;
+    if (checkdigit(byte) != 0) {
+        const std::uint64_t exact =
+            capped(static_cast<std::uint64_t>(byte - '0') * r.exact_exponent);
+        wrapped = exact > INT_MAX_32;
+        r.exact_total = capped(r.exact_total + exact);
+        r.exact_exponent = capped(r.exact_exponent * 10);
+    } else {
+        r.exact_exponent = 1;
+    }
+    r.total_wrapped = r.exact_total > INT_MAX_32;
+    const int total = r.step_count == 0 ? value : wrap_add(r.steps[r.step_count - 1].total, value);
+    if (r.step_count < TEXT_CAPACITY) {
+        r.steps[r.step_count] = {position,
+                                 byte,
+                                 slot,
+                                 value,
+                                 s.exponent,
+                                 s.store_num,
+                                 s.put_numresults,
+                                 s.clear_check,
+                                 s.calculate_lenght,
+                                 total,
+                                 wrapped};
+        r.step_count += 1;
+    }
+    r.scanned = true;
+    r.stop = byte == '\n' ? Stop::line_feed : Stop::start;
+    r.stop_position = position;
+}
+
+}  // namespace kelvash

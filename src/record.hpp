@@ -1,0 +1,64 @@
+// SPDX-License-Identifier: MIT
+// The record of a run: what the interpreter did, kept as data for a front end
+// (the playground draws from it, the fuzzer checks it) beside what it printed.
+// The core fills it in on every run; filling it is a few stores per step.
+#pragma once
+
+#include <cstdint>
+
+#include "state.hpp"
+
+namespace kelvash {
+
+// Where the number scan ended its stretch.
+enum class Stop {
+    start,      // on position 0, the first character
+    line_feed,  // on the rightmost line feed: only the last line was scanned
+};
+
+// One step of the number scan, and the state it left behind.
+struct ScanStep {
+    int position;          // of the character in the text
+    unsigned char byte;    // the character
+    int slot;              // of calculate that the step owned
+    int value;             // written to calculate[slot]: the place value, or 0
+    int exponent;          // place value of the next digit
+    int store_num;         // as the step left it
+    int put_numresults;    // next slot to be written
+    int clear_check;       // characters stepped over so far
+    int calculate_lenght;  // cursor: the next position to the left
+    int total;             // 32-bit total of the values written so far
+    bool wrapped;          // the digit's place value did not fit in 32 bits
+};
+
+struct RunRecord {
+    int loaded = 0;  // bytes read into the text buffer
+    int length = 0;  // length of the text: the bytes before the first NUL
+    bool cannot_open = false;
+    bool cannot_read = false;
+    bool too_long = false;
+    bool keyword_missing = false;
+    bool terminator_missing = false;
+    bool scanned = false;  // the number scan ran
+    int step_count = 0;
+    ScanStep steps[TEXT_CAPACITY] = {};
+    Stop stop = Stop::start;
+    int stop_position = 0;
+    bool accepted = false;       // a "results:" line was printed
+    int total = 0;               // new_total as gt_results left it
+    bool total_wrapped = false;  // the numbers' exact sum does not fit in 32 bits
+
+    // Exact values beside the wrapping ones, to tell when wrapping happened.
+    // They stop growing past 2^40, which is enough to know.
+    std::uint64_t exact_exponent = 1;
+    std::uint64_t exact_total = 0;
+};
+
+// The one record, put back with the state by reset_state().
+extern RunRecord run_record;
+
+// Notes the step the scan just made on the character at `position`, which
+// owned `slot` and wrote `value` there (0 for a character that is not a digit).
+void record_step(int position, unsigned char byte, int slot, int value);
+
+}  // namespace kelvash
