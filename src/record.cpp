@@ -4,6 +4,12 @@
 namespace kelvash {
 
 constinit RunRecord run_record{};
+bool scan_steps_kept = false;
+
+void keep_scan_steps(bool on)
+{
+    scan_steps_kept = on;
+}
 
 namespace {
 

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 // The record of a run: what the interpreter did, kept as data for a front end
 // (the playground draws from it, the fuzzer checks it) beside what it printed.
-// The core fills it in on every run; filling it is a few stores per step.
+// The core fills in the outcome on every run, a store where it is decided;
+// the scan's steps cost more, so they are kept only for a front end that
+// asks for them (keep_scan_steps), never for the console programs.
 #pragma once
 
 #include <cstdint>
@@ -39,7 +41,7 @@ struct RunRecord {
     bool too_long = false;
     bool keyword_missing = false;
     bool terminator_missing = false;
-    bool scanned = false;  // the number scan ran
+    bool scanned = false;  // the number scan ran (known when steps are kept)
     int step_count = 0;
     ScanStep steps[TEXT_CAPACITY] = {};
     Stop stop = Stop::start;
@@ -56,6 +58,11 @@ struct RunRecord {
 
 // The one record, put back with the state by reset_state().
 extern RunRecord run_record;
+
+// Whether the scan's steps are recorded; off until a front end asks. It
+// outlives reset_state(), which puts back only what a run changes.
+void keep_scan_steps(bool on);
+extern bool scan_steps_kept;
 
 // Notes the step the scan just made on the character at `position`, which
 // owned `slot` and wrote `value` there (0 for a character that is not a digit).

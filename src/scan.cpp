@@ -52,7 +52,9 @@ void getnv()
         s.put_numresults += 1;
         s.clear_check += 1;
         s.calculate_lenght -= 1;
-        record_step(position, ch, slot, digit ? s.calculate[slot] : 0);
+        if (scan_steps_kept) {
+            record_step(position, ch, slot, digit ? s.calculate[slot] : 0);
+        }
     }
 }
 

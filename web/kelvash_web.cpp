@@ -235,6 +235,7 @@ EMSCRIPTEN_KEEPALIVE const char* kelvash_web_run(const char* name)
         return json.text();
     }
     reset_state();
+    keep_scan_steps(true);
     std::FILE* out = std::fopen(OUTPUT_FILE, "wb");
     if (out == nullptr) {
         json.clear();
