@@ -1,8 +1,11 @@
 # SPDX-License-Identifier: MIT
-# Runs one end-to-end case: the program in a fresh folder that holds only the
-# case's tf.txt, its standard output and exit status compared with the case's.
+# Runs one row of an end-to-end case: a program in a fresh folder that holds
+# only the case's tf.txt, its standard output, standard error and exit status
+# compared with the case's.
 #
 #   cmake -DCASE=<case dir> -DBIN_DIR=<dir of programs> -DWORK=<scratch dir>
+#         [-DNAME=<row name>] [-DRUN_COMMAND=<program and arguments>]
+#         [-DRUN_ENV=<NAME=value ...>] [-DNO_COLOR=ON]
 #         [-DEXE_SUFFIX=.exe] [-DEMULATOR=<runner;args>] [-DWINDOWS=ON]
 #         -P run_case.cmake
 #
@@ -11,13 +14,20 @@
 #   stdout    the expected standard output, byte for byte
 #   stderr    the expected standard error (absent: it must be empty)
 #   status    the expected exit status (absent: 0)
-#   command   the program and its arguments (absent: kelvash)
+#   command   one command per line, each a row of its own (absent: kelvash)
+#   env       one environment per line, NAME=value words; each command runs
+#             under each line, an empty line being a run with nothing set.
+#             NO_COLOR and TERM are unset for every row unless set here, so
+#             that the environment of whoever runs the tests never changes a
+#             result
 #   output-to a device to send standard output to instead of capturing it
-#   env       NAME=value lines for the environment; NO_COLOR and TERM are
-#             unset for every case unless set here, so that the environment
-#             of whoever runs the tests never changes a result
 #   terminal  present: standard output is a terminal (a pseudo-terminal made
 #             by script(1), passed as -DSCRIPT=<path>), its line ends as written
+#
+# tests/CMakeLists.txt makes the rows and passes each one's RUN_COMMAND and
+# RUN_ENV (default: kelvash, nothing set). With NO_COLOR=ON the row runs
+# with NO_COLOR=1 and expects the case's output less its colour sequences
+# (ESC [ digits and semicolons m): every other byte stays.
 #
 # WINDOWS is set for a Windows build. Its programs read tf.txt and write in
 # text mode, so a CRLF in their output counts as LF; and where what Windows
@@ -32,8 +42,11 @@ foreach(var CASE BIN_DIR WORK)
   endif()
 endforeach()
 
-get_filename_component(name "${CASE}" NAME)
-set(scratch "${WORK}/${name}")
+get_filename_component(case_name "${CASE}" NAME)
+if(NOT DEFINED NAME)
+  set(NAME "${case_name}")
+endif()
+set(scratch "${WORK}/${NAME}")
 set(run_dir "${scratch}/run")
 file(REMOVE_RECURSE "${scratch}")
 file(MAKE_DIRECTORY "${run_dir}")
@@ -46,11 +59,10 @@ if(EXISTS "${CASE}/tf.txt" OR IS_SYMLINK "${CASE}/tf.txt")
   endif()
 endif()
 
-set(command kelvash)
-if(EXISTS "${CASE}/command")
-  file(STRINGS "${CASE}/command" command LIMIT_COUNT 1)
-  separate_arguments(command UNIX_COMMAND "${command}")
+if(NOT RUN_COMMAND)
+  set(RUN_COMMAND kelvash)
 endif()
+separate_arguments(command UNIX_COMMAND "${RUN_COMMAND}")
 list(POP_FRONT command program)
 set(program "${BIN_DIR}/${program}${EXE_SUFFIX}")
 
@@ -75,9 +87,9 @@ if(EXISTS "${CASE}/output-to")
 endif()
 set(err_file "${scratch}/stderr")
 
-set(environment "")
-if(EXISTS "${CASE}/env")
-  file(STRINGS "${CASE}/env" environment)
+separate_arguments(environment UNIX_COMMAND "${RUN_ENV}")
+if(NO_COLOR)
+  list(APPEND environment NO_COLOR=1)
 endif()
 
 if(EXISTS "${CASE}/terminal")
@@ -141,10 +153,22 @@ function(crlf_to_lf hex out)
   set(${out} "${result}" PARENT_SCOPE)
 endfunction()
 
+# The colour sequences (ESC [ digits and semicolons m) taken out of a hex
+# dump, matched on whole bytes.
+function(without_colours hex out)
+  string(REGEX REPLACE "(..)" "\\1 " bytes "${hex}")
+  string(REGEX REPLACE "1b 5b ((3[0-9]|3b) )*6d " "" bytes "${bytes}")
+  string(REPLACE " " "" bytes "${bytes}")
+  set(${out} "${bytes}" PARENT_SCOPE)
+endfunction()
+
 function(compare what expected_file actual_file)
   set(expected "")
   if(EXISTS "${expected_file}")
     file(READ "${expected_file}" expected HEX)
+  endif()
+  if(NO_COLOR)
+    without_colours("${expected}" expected)
   endif()
   file(READ "${actual_file}" actual HEX)
   if(WINDOWS)
@@ -155,6 +179,9 @@ function(compare what expected_file actual_file)
     set(expected_text "")
     if(EXISTS "${expected_file}")
       file(READ "${expected_file}" expected_text)
+    endif()
+    if(NO_COLOR)
+      string(REGEX REPLACE "${escape}\\[[0-9;]*m" "" expected_text "${expected_text}")
     endif()
     spell("${expected_text}" expected_text)
     spell("${actual_text}" actual_text)
@@ -171,6 +198,7 @@ expected(stderr stderr_file)
 compare("standard error" "${stderr_file}" "${err_file}")
 
 if(failures)
+  string(JOIN " " ran ${environment} ${RUN_COMMAND})
   message(NOTICE "${failures}")
-  message(FATAL_ERROR "case ${name} failed")
+  message(FATAL_ERROR "case ${NAME} failed (ran: ${ran})")
 endif()
