@@ -26,14 +26,11 @@ std::span<const Program> modes()
     return kelvash::programs().subspan(1);
 }
 
+// A mode is any program but the first, which is kelvash's own run.
 const Program* find_mode(std::string_view name)
 {
-    for (const Program& mode : modes()) {
-        if (name == mode.name) {
-            return &mode;
-        }
-    }
-    return nullptr;
+    const Program* program = kelvash::find_program(name);
+    return program == &kelvash::programs().front() ? nullptr : program;
 }
 
 // "tokens|reset", as the usage lines name the modes.

@@ -1,0 +1,183 @@
+// SPDX-License-Identifier: MIT
+// The record of a run, as a front end reads it: each program run in process
+// over a tf.txt of its own, from the initial state.
+#include "record.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "output.hpp"
+#include "programs.hpp"
+#include "state.hpp"
+
+namespace kelvash {
+namespace {
+
+namespace fs = std::filesystem;
+
+class RecordTest : public testing::Test {
+   protected:
+    void SetUp() override
+    {
+        home = fs::current_path();
+        scratch = fs::temp_directory_path() /
+                  ("kelvash-record-" +
+                   std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(scratch);
+        fs::create_directories(scratch);
+        fs::current_path(scratch);
+        sink = std::tmpfile();
+        ASSERT_NE(sink, nullptr);
+        output_to(sink);
+        keep_scan_steps(true);
+    }
+    void TearDown() override
+    {
+        keep_scan_steps(false);
+        output_to(nullptr);
+        std::fclose(sink);
+        fs::current_path(home);
+        fs::remove_all(scratch);
+    }
+
+    // Runs the named program over `text` as tf.txt; returns its exit status.
+    static int run(std::string_view text, const char* program = "run")
+    {
+        if (std::FILE* file = std::fopen("tf.txt", "wb")) {
+            std::fwrite(text.data(), 1, text.size(), file);
+            std::fclose(file);
+        }
+        reset_state();
+        return find_program(program)->run();
+    }
+
+   private:
+    fs::path home;
+    fs::path scratch;
+    std::FILE* sink = nullptr;
+};
+
+TEST_F(RecordTest, StepsOfAStatementInTheOrderTaken)
+{
+    ASSERT_EQ(run("printcal([12+3]);"), 0);
+    const RunRecord& r = run_record;
+    EXPECT_TRUE(r.accepted);
+    EXPECT_EQ(r.total, 15);
+    EXPECT_EQ(r.loaded, 17);
+    EXPECT_EQ(r.length, 17);
+    ASSERT_TRUE(r.scanned);
+    ASSERT_EQ(r.step_count, 17);
+    for (int k = 0; k < r.step_count; ++k) {
+        EXPECT_EQ(r.steps[k].position, 16 - k);
+        EXPECT_EQ(r.steps[k].slot, k);
+        EXPECT_EQ(r.steps[k].put_numresults, k + 1);
+        EXPECT_EQ(r.steps[k].clear_check, k + 1);
+        EXPECT_EQ(r.steps[k].calculate_lenght, 15 - k);
+    }
+    // '3', '2' and '1' of "12+3", counted from the right.
+    const ScanStep& three = r.steps[3];
+    EXPECT_EQ(three.byte, '3');
+    EXPECT_EQ(three.value, 3);
+    EXPECT_EQ(three.exponent, 10);
+    EXPECT_EQ(three.total, 3);
+    EXPECT_EQ(r.steps[4].value, 0);
+    EXPECT_EQ(r.steps[4].exponent, 1);
+    EXPECT_EQ(r.steps[6].value, 10);
+    EXPECT_EQ(r.steps[6].store_num, 10);
+    EXPECT_EQ(r.steps[6].exponent, 100);
+    EXPECT_EQ(r.steps[16].total, 15);
+    EXPECT_EQ(r.steps[16].byte, 'p');
+    EXPECT_EQ(r.stop, Stop::start);
+    EXPECT_EQ(r.stop_position, 0);
+    EXPECT_FALSE(r.total_wrapped);
+}
+
+TEST_F(RecordTest, OutcomeOfEachKindOfStatement)
+{
+    struct Case {
+        std::string_view text;
+        const char* program;
+        int status;
+        bool accepted;
+        int total;
+        bool keyword_missing;
+        bool terminator_missing;
+        bool too_long;
+        bool scanned;
+        int steps;
+        Stop stop;
+        int stop_position;
+    };
+    const std::string too_long(100, 'x');
+    const Case cases[] = {
+        {"printcal([1\n20-7]);", "run", 0, true, 27, false, false, false, true, 8, Stop::line_feed,
+         11},
+        {"printcal([5]);\n", "run", 0, false, 0, false, true, false, true, 1, Stop::line_feed, 14},
+        {"printcal", "run", 0, false, 0, false, true, false, true, 8, Stop::start, 0},
+        {"print(5);", "run", 0, false, 0, true, false, false, false, 0, Stop::start, 0},
+        {"x", "run", 0, false, 0, true, true, false, false, 0, Stop::start, 0},
+        {too_long, "run", 0, false, 0, false, false, true, false, 0, Stop::start, 0},
+        {"printcal([12+3]);", "reset", 0, true, 15, false, false, false, true, 17, Stop::start, 0},
+        {"print(5);", "reset", 0, false, 0, true, false, false, false, 0, Stop::start, 0},
+        {"printcal([12+3]);", "tokens", 0, false, 0, false, false, false, false, 0, Stop::start, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.program) + " over '" + std::string(c.text) + "'");
+        EXPECT_EQ(run(c.text, c.program), c.status);
+        const RunRecord& r = run_record;
+        EXPECT_EQ(r.accepted, c.accepted);
+        EXPECT_EQ(r.total, c.total);
+        EXPECT_EQ(r.keyword_missing, c.keyword_missing);
+        EXPECT_EQ(r.terminator_missing, c.terminator_missing);
+        EXPECT_EQ(r.too_long, c.too_long);
+        EXPECT_FALSE(r.cannot_open || r.cannot_read);
+        EXPECT_EQ(r.scanned, c.scanned);
+        EXPECT_EQ(r.step_count, c.steps);
+        if (c.scanned) {
+            EXPECT_EQ(r.stop, c.stop);
+            EXPECT_EQ(r.stop_position, c.stop_position);
+        }
+    }
+}
+
+TEST_F(RecordTest, WrappingAndTheNulAreNoted)
+{
+    run("printcal([4294967296]);");
+    EXPECT_EQ(run_record.total, 0);
+    EXPECT_TRUE(run_record.total_wrapped);
+    EXPECT_FALSE(run_record.steps[11].wrapped);  // 2 * 10^8 fits
+    EXPECT_TRUE(run_record.steps[12].wrapped);   // 4 * 10^9 does not
+    // In range, but only because it wrapped round.
+    run("printcal([9999999999+2]);");
+    EXPECT_TRUE(run_record.total_wrapped);
+    run("printcal([2147483647]);");
+    EXPECT_FALSE(run_record.total_wrapped);
+    EXPECT_EQ(run_record.total, 2147483647);
+
+    run(std::string_view("printcal;\0xyz", 13));
+    EXPECT_EQ(run_record.loaded, 13);
+    EXPECT_EQ(run_record.length, 9);
+    EXPECT_TRUE(run_record.accepted);
+}
+
+TEST_F(RecordTest, AFileThatCannotBeOpenedAndStepsNotAskedFor)
+{
+    fs::remove("tf.txt");
+    reset_state();
+    EXPECT_EQ(find_program("run")->run(), 1);
+    EXPECT_TRUE(run_record.cannot_open);
+    EXPECT_FALSE(run_record.accepted);
+
+    keep_scan_steps(false);
+    run("printcal([12+3]);");
+    EXPECT_TRUE(run_record.accepted);
+    EXPECT_EQ(run_record.total, 15);
+    EXPECT_EQ(run_record.step_count, 0);
+}
+
+}  // namespace
+}  // namespace kelvash
