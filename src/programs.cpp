@@ -16,6 +16,7 @@ namespace {
 // kelvash: the driver, the total and its line, and closing the input.
 int run_statement()
 {
+    start_record();
     const int status = __MAIN();
     state.final_results = gt_results();
     if (state.ok == 1) {
@@ -30,6 +31,7 @@ int run_statement()
 // A tf.txt that cannot be used leaves nothing to dump.
 int run_then_reset()
 {
+    start_record();
     const int status = __MAIN();
     if (status == 0) {
         state.final_results = gt_results();
@@ -39,10 +41,16 @@ int run_then_reset()
     return status;
 }
 
+int run_tokens()
+{
+    start_record();
+    return __Debug__TOKEN();
+}
+
 constexpr Program PROGRAMS[] = {
     {"run", "run tf.txt: trace every character of its last line and print the total",
      run_statement},
-    {"tokens", "print the tokens of tf.txt, left to right", __Debug__TOKEN},
+    {"tokens", "print the tokens of tf.txt, left to right", run_tokens},
     {"reset", "run tf.txt, then print the total and the place-value table", run_then_reset},
 };
 

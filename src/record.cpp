@@ -6,6 +6,11 @@ namespace kelvash {
 constinit RunRecord run_record{};
 bool scan_steps_kept = false;
 
+void start_record()
+{
+    static_cast<RunOutcome&>(run_record) = RunOutcome{};
+}
+
 void keep_scan_steps(bool on)
 {
     scan_steps_kept = on;

@@ -33,7 +33,9 @@ struct ScanStep {
     bool wrapped;          // the digit's place value did not fit in 32 bits
 };
 
-struct RunRecord {
+// What a run came to. Apart from the steps below, so that starting a record
+// afresh is a few stores, not the whole table of steps.
+struct RunOutcome {
     int loaded = 0;  // bytes read into the text buffer
     int length = 0;  // length of the text: the bytes before the first NUL
     bool cannot_open = false;
@@ -42,8 +44,7 @@ struct RunRecord {
     bool keyword_missing = false;
     bool terminator_missing = false;
     bool scanned = false;  // the number scan ran (known when steps are kept)
-    int step_count = 0;
-    ScanStep steps[TEXT_CAPACITY] = {};
+    int step_count = 0;    // steps[0] to steps[step_count - 1] are this run's
     Stop stop = Stop::start;
     int stop_position = 0;
     bool accepted = false;       // a "results:" line was printed
@@ -56,11 +57,18 @@ struct RunRecord {
     std::uint64_t exact_total = 0;
 };
 
-// The one record, put back with the state by reset_state().
+struct RunRecord : RunOutcome {
+    ScanStep steps[TEXT_CAPACITY] = {};
+};
+
+// The one record: of the program that ran last, which started it afresh.
 extern RunRecord run_record;
 
-// Whether the scan's steps are recorded; off until a front end asks. It
-// outlives reset_state(), which puts back only what a run changes.
+// Empties the record; every program of the table starts with it.
+void start_record();
+
+// Whether the scan's steps are recorded; off until a front end asks, and
+// kept for every run after.
 void keep_scan_steps(bool on);
 extern bool scan_steps_kept;
 

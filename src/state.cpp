@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "state.hpp"
 
-#include "record.hpp"
-
 namespace kelvash {
 
 constinit State state{};
@@ -10,7 +8,6 @@ constinit State state{};
 void reset_state()
 {
     state = State{};
-    run_record = RunRecord{};
 }
 
 }  // namespace kelvash

@@ -57,8 +57,7 @@ struct State {
 // The one instance. It is constant-initialised, so nothing runs at start-up.
 extern State state;
 
-// Puts every field back to its value at process start, and the record of
-// the run with it. Does not close tf.
+// Puts every field back to its value at process start. Does not close tf.
 void reset_state();
 
 // Length of the text: the bytes of get_value before its first NUL.
