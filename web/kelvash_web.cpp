@@ -3,6 +3,8 @@
 // page asks kelvash_web_about what there is, writes the statement as tf.txt
 // into the in-memory file system, calls kelvash_web_run with a program's
 // name, and reads back the output file and the record of the run as JSON.
+// The page computes none of the interpreter's rules: whatever it shows of a
+// run comes from this record.
 #include <emscripten/emscripten.h>
 
 #include <charconv>
@@ -18,7 +20,7 @@ namespace {
 
 constexpr const char* OUTPUT_FILE = "/kelvash-output";
 
-// A JSON text built in place: the record of the longest run is about 25 KB.
+// A JSON text built in place: the record of the longest run is about 30 KB.
 class Json {
    public:
     void raw(const char* text)
@@ -40,8 +42,8 @@ class Json {
     {
         raw(value ? "true" : "false");
     }
-    // Only the table's own texts are written as strings: no character in
-    // them needs escaping.
+    // Only the interpreter's own texts are written as strings: no character
+    // in them needs escaping.
     void string(const char* text)
     {
         raw("\"");
@@ -56,6 +58,14 @@ class Json {
         string(name);
         raw(":");
     }
+    void range(int first, int count)
+    {
+        raw("[");
+        number(first);
+        raw(",");
+        number(count);
+        raw("]");
+    }
     void clear()
     {
         used_ = 0;
@@ -67,11 +77,72 @@ class Json {
     }
 
    private:
-    char buffer_[1 << 15] = {};
+    char buffer_[1 << 16] = {};
     std::size_t used_ = 0;
 };
 
 Json json;
+
+// The lines of the output file of the run just made: how many there are (a
+// last line without its line feed counts), and the line after the first
+// "OORAHHH" line, where the keyword test hands over to the scan (-1 when
+// there is none).
+struct OutputLines {
+    int count = 0;
+    int scan_first = -1;
+};
+
+OutputLines read_output_lines()
+{
+    OutputLines lines;
+    std::FILE* in = std::fopen(OUTPUT_FILE, "rb");
+    if (in == nullptr) {
+        return lines;
+    }
+    static constexpr char MARK[] = "OORAHHH";
+    constexpr int MARK_LENGTH = sizeof MARK - 1;
+    int column = 0;
+    bool mark = true;  // the line so far matches MARK
+    int last = '\n';
+    for (int c = std::getc(in); c != EOF; c = std::getc(in)) {
+        last = c;
+        if (c == '\n') {
+            if (mark && column == MARK_LENGTH && lines.scan_first < 0) {
+                lines.scan_first = lines.count + 1;
+            }
+            lines.count += 1;
+            column = 0;
+            mark = true;
+            continue;
+        }
+        mark = mark && column < MARK_LENGTH && c == MARK[column];
+        column += 1;
+    }
+    if (last != '\n') {
+        lines.count += 1;
+    }
+    std::fclose(in);
+    return lines;
+}
+
+// The output lines a scan step printed: a digit prints its value and its
+// place value ("NUMBER:", then "STORED NUM:" twice), anything else one
+// "not a number!".
+int lines_of_step(const kelvash::ScanStep& step)
+{
+    return kelvash::checkdigit(step.byte) != 0 ? 3 : 1;
+}
+
+const char* kind_of(unsigned char byte)
+{
+    if (kelvash::checkdigit(byte) != 0) {
+        return "digit";
+    }
+    if (kelvash::__checkoperate(byte) != 0) {
+        return "operator";
+    }
+    return byte == '\n' ? "line feed" : "other";
+}
 
 void write_rejections()
 {
@@ -94,13 +165,15 @@ void write_rejections()
     json.raw("]");
 }
 
-void write_step(const kelvash::ScanStep& step)
+void write_step(const kelvash::ScanStep& step, int first_line)
 {
     json.raw("{");
     json.key("position");
     json.number(step.position);
     json.key("byte");
     json.number(step.byte);
+    json.key("kind");
+    json.string(kind_of(step.byte));
     json.key("slot");
     json.number(step.slot);
     json.key("value");
@@ -119,10 +192,21 @@ void write_step(const kelvash::ScanStep& step)
     json.number(step.total);
     json.key("wrapped");
     json.boolean(step.wrapped);
+    json.key("lines");
+    if (first_line < 0) {
+        json.raw("null");
+    } else {
+        json.range(first_line, lines_of_step(step));
+    }
     json.raw("}");
 }
 
-void write_scan()
+// The scan's steps, each with the output lines it printed ([first, count]),
+// the lines printed before the scan (the keyword test's, [0, count]) and the
+// first line after it (the terminator check, the token report and what
+// follows). Lines are null when the output does not hold the lines the steps
+// account for.
+void write_scan(const OutputLines& lines)
 {
     using kelvash::run_record;
     json.key("scan");
@@ -130,14 +214,25 @@ void write_scan()
         json.raw("null");
         return;
     }
+    int end = lines.scan_first;
+    if (end >= 0) {
+        for (int i = 0; i < run_record.step_count; ++i) {
+            end += lines_of_step(run_record.steps[i]);
+        }
+    }
+    const bool known = end >= 0 && end <= lines.count;
     json.raw("{");
     json.key("steps");
     json.raw("[");
+    int line = known ? lines.scan_first : -1;
     for (int i = 0; i < run_record.step_count; ++i) {
         if (i > 0) {
             json.raw(",");
         }
-        write_step(run_record.steps[i]);
+        write_step(run_record.steps[i], line);
+        if (known) {
+            line += lines_of_step(run_record.steps[i]);
+        }
     }
     json.raw("]");
     json.key("stop");
@@ -146,13 +241,27 @@ void write_scan()
     json.number(run_record.stop_position);
     json.key("reason");
     json.string(run_record.stop == kelvash::Stop::line_feed ? "line feed" : "start");
-    json.raw("}}");
+    json.raw("}");
+    json.key("keyword_lines");
+    if (known) {
+        json.range(0, lines.scan_first);
+    } else {
+        json.raw("null");
+    }
+    json.key("end_line");
+    if (known) {
+        json.number(end);
+    } else {
+        json.raw("null");
+    }
+    json.raw("}");
 }
 
 void write_record(const char* program, int status)
 {
     using kelvash::run_record;
     using kelvash::state;
+    const OutputLines lines = read_output_lines();
     json.clear();
     json.raw("{");
     json.key("program");
@@ -169,6 +278,21 @@ void write_record(const char* program, int status)
     json.number(run_record.loaded);
     json.key("length");
     json.number(run_record.length);
+    // The last two bytes of the text, for telling why its end was refused.
+    json.key("last_bytes");
+    json.raw("[");
+    const int from = run_record.length >= 2 ? run_record.length - 2 : 0;
+    for (int i = from; i < run_record.length; ++i) {
+        json.raw(i > from ? "," : "");
+        json.number(kelvash::byte_at(i));
+    }
+    json.raw("]");
+    json.key("keyword");
+    json.string(state.print_token);
+    json.key("keyword_matched");
+    json.number(state.code);
+    json.key("token");
+    json.number(state.token);
     write_rejections();
     json.key("table");
     json.raw("[");
@@ -179,7 +303,7 @@ void write_record(const char* program, int status)
         json.number(state.calculate[slot]);
     }
     json.raw("]");
-    write_scan();
+    write_scan(lines);
     json.raw("}");
 }
 

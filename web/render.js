@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-// What the page shows of a run, worked out from bytes alone: the output split
-// into coloured runs of text, the statement's bytes as labelled characters,
-// and the statement in a link.
+// How the page turns bytes into what it shows: the output as a console shows
+// it (coloured runs, line by line), the statement's bytes as characters, and
+// the statement in a link. Nothing here knows the interpreter's rules.
 
 const ESC = 0x1b;
 const decoder = new TextDecoder('utf-8'); // not fatal: a bad byte becomes U+FFFD
@@ -13,7 +13,8 @@ const BACKGROUND = new Map([[42, 'sgr-42']]);
 // Splits output bytes into [{text, classes}] as a terminal would show them:
 // colour sequences set the colours of what follows and are never text, and a
 // clear of the screen drops everything before it. Any other control sequence
-// is left out; a lone ESC shows as the symbol for escape.
+// is left out, as is one cut short at the end; a lone ESC shows as the
+// symbol for escape.
 export function parseOutput(bytes) {
   let runs = [];
   let foreground = null;
@@ -41,7 +42,7 @@ export function parseOutput(bytes) {
     // A control sequence: parameter bytes, then one final byte.
     let j = i + 2;
     while (j < bytes.length && bytes[j] >= 0x20 && bytes[j] <= 0x3f) j += 1;
-    if (j >= bytes.length) { // cut short: nothing to show
+    if (j >= bytes.length) {
       start = i = bytes.length;
       break;
     }
@@ -71,10 +72,28 @@ export function parseOutput(bytes) {
   return runs;
 }
 
-// The text as the interpreter sees it: the bytes before the first NUL.
-export function textOf(bytes) {
-  const nul = bytes.indexOf(0);
-  return nul < 0 ? bytes : bytes.subarray(0, nul);
+// The output as the rows of a console: [{runs, end}], where runs are the
+// line's coloured runs and end is its line feed ('' for a last line that
+// has none). Lines count from the top of what parseOutput keeps.
+export function outputLines(bytes) {
+  const lines = [{ runs: [], end: '' }];
+  for (const { text, classes } of parseOutput(bytes)) {
+    text.split('\n').forEach((part, i) => {
+      if (i > 0) {
+        lines[lines.length - 1].end = '\n';
+        lines.push({ runs: [], end: '' });
+      }
+      if (part) lines[lines.length - 1].runs.push({ text: part, classes });
+    });
+  }
+  const last = lines[lines.length - 1];
+  if (last.runs.length === 0) lines.pop();
+  return lines;
+}
+
+// A statement's bytes as an editor holds them: UTF-8, a byte-order mark kept.
+export function editorText(bytes) {
+  return new TextDecoder('utf-8', { ignoreBOM: true }).decode(bytes);
 }
 
 // How one byte of the statement is drawn.
@@ -88,22 +107,14 @@ export function glyph(byte) {
   return String.fromCharCode(byte);
 }
 
-// What the scan did, from the text and how many characters it stepped over:
-// the positions it read (right to left) and where and why it stopped.
-export function scanOf(text, scanned) {
-  if (scanned <= 0 || scanned > text.length) return null;
-  const first = text.length - scanned; // the character that ended the stretch
-  return {
-    from: text.length - 1,
-    to: first,
-    reason: text[first] === 0x0a ? 'line feed' : 'position 0',
-    slotOf: (position) => (position >= first ? text.length - 1 - position : -1),
-  };
-}
-
-// The 32-bit total of the table, wrapping as the interpreter does.
-export function totalOf(table) {
-  return table.reduce((sum, value) => (sum + value) | 0, 0);
+// How a file's first bytes say it was saved, when it was saved with a
+// byte-order mark: null, or [bytes shown in hex, what they mean].
+export function byteOrderMark(bytes) {
+  const [a, b, c] = bytes;
+  if (a === 0xef && b === 0xbb && c === 0xbf) return ['EF BB BF', 'UTF-8 with a byte-order mark'];
+  if (a === 0xff && b === 0xfe) return ['FF FE', 'UTF-16'];
+  if (a === 0xfe && b === 0xff) return ['FE FF', 'UTF-16'];
+  return null;
 }
 
 export function toBase64Url(bytes) {

@@ -75,11 +75,20 @@ export async function openPlayground(browser, url, options = {}) {
   return { page, context, errors };
 }
 
-// kelvashPlayground.run inside the page, with plain arrays across the bridge.
+// kelvashPlayground.run inside the page, with plain arrays across the bridge:
+// the record of the run, its output as a Buffer.
 export async function runInPage(page, bytes, mode) {
   const result = await page.evaluate(async ([data, m]) => {
     const r = await window.kelvashPlayground.run(new Uint8Array(data), m);
-    return { stdout: Array.from(r.stdout), status: r.status, table: r.table };
+    return { ...r, stdout: Array.from(r.stdout) };
   }, [Array.from(bytes), mode]);
   return { ...result, stdout: Buffer.from(result.stdout) };
+}
+
+// Does what `action` does on the page and waits until the run it starts is
+// on screen: #output counts the runs it has shown in data-run.
+export async function andRun(page, action) {
+  const shown = Number(await page.getAttribute('#output', 'data-run'));
+  await action();
+  await page.waitForFunction((n) => Number(document.getElementById('output').dataset.run) > n, shown);
 }
