@@ -2,7 +2,12 @@
 #include "output.hpp"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <string>
@@ -24,6 +29,13 @@ class OutputTest : public testing::Test {
         output_to(nullptr);
         output_colours(true);
         std::fclose(file);
+    }
+    // Bytes that have reached the stream so far.
+    long delivered()
+    {
+        std::fflush(file);
+        std::fseek(file, 0, SEEK_END);
+        return std::ftell(file);
     }
     std::string written()
     {
@@ -77,6 +89,80 @@ TEST_F(OutputTest, MoreThanTheBufferArrivesInOrder)
     expected += whole;
     EXPECT_EQ(written(), expected);
 }
+
+// The buffer goes out when it is full and more is to come, never sooner: an
+// exact fit waits, whether it came in one piece or straddled a flush.
+TEST_F(OutputTest, AFullBufferWaitsForTheNextByte)
+{
+    constexpr auto CAPACITY = static_cast<long>(output_detail::CAPACITY);
+    const std::string full(output_detail::CAPACITY, 'x');
+    put_text(full.data(), full.size());
+    EXPECT_EQ(delivered(), 0);
+    put("y");
+    EXPECT_EQ(delivered(), CAPACITY);
+    EXPECT_EQ(output_last_byte(), 'y');
+
+    // 1 byte held, then a piece that fills the rest and exactly one more buffer.
+    std::string straddling(output_detail::CAPACITY - 1, 'a');
+    straddling += std::string(output_detail::CAPACITY - 1, 'b') + "z";
+    put_text(straddling.data(), straddling.size());
+    EXPECT_EQ(delivered(), 2 * CAPACITY);
+    EXPECT_EQ(output_last_byte(), 'z');
+    EXPECT_EQ(written(), full + "y" + straddling);
+}
+
+#ifndef _WIN32
+long file_size(std::FILE* file)
+{
+    struct stat status {};
+    return fstat(fileno(file), &status) == 0 ? static_cast<long>(status.st_size) : -1;
+}
+
+// Once a write has failed, output is lost: every later flush says so, and
+// nothing more is sent, even once the stream would take it. Choosing the
+// stream again starts afresh.
+TEST(OutputErrors, AFailedWriteIsReportedByEveryLaterFlush)
+{
+    struct Case {
+        const char* what;
+        std::size_t first;  // bytes put before the stream is mended
+        bool flush_first;
+    };
+    const Case cases[] = {
+        {"failed at a flush", 10, true},
+        {"failed as a piece filled the buffer", output_detail::CAPACITY + 10, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::FILE* stream = std::fopen("/dev/full", "w");
+        ASSERT_NE(stream, nullptr);
+        std::setvbuf(stream, nullptr, _IONBF, 0);
+        output_to(stream);
+        const std::string piece(c.first, 'e');
+        put(piece.c_str());
+        if (c.flush_first) {
+            EXPECT_EQ(output_flush(), ENOSPC);
+        }
+        // The same stream, now on a file that takes everything.
+        std::FILE* file = std::tmpfile();
+        ASSERT_NE(file, nullptr);
+        ASSERT_EQ(dup2(fileno(file), fileno(stream)), fileno(stream));
+        EXPECT_EQ(output_flush(), ENOSPC);
+        put("more\n");
+        EXPECT_EQ(output_flush(), ENOSPC);
+        EXPECT_EQ(file_size(file), 0);
+
+        std::clearerr(stream);
+        output_to(stream);
+        put("again\n");
+        EXPECT_EQ(output_flush(), 0);
+        EXPECT_EQ(file_size(file), 6);
+        output_to(nullptr);
+        std::fclose(stream);
+        std::fclose(file);
+    }
+}
+#endif
 
 }  // namespace
 }  // namespace kelvash
