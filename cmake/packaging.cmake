@@ -3,15 +3,43 @@
 # a .deb (default build), a .tar.gz (static build), a .zip (Windows build).
 
 set(doc_dir ${CMAKE_INSTALL_DATADIR}/doc/${PROJECT_NAME})
+if(WIN32)
+  set(package_name ${PROJECT_NAME}-${PROJECT_VERSION}-win64)
+elseif(KELVASH_STATIC)
+  set(package_name ${PROJECT_NAME}-${PROJECT_VERSION}-linux-${CMAKE_SYSTEM_PROCESSOR}-static)
+endif()
+
+# The further example statements, one folder each (examples/<name>/tf.txt);
+# examples/tf.txt is the first one and sits beside the programs.
+file(GLOB example_dirs LIST_DIRECTORIES true CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/examples/*)
+set(examples "")
+foreach(dir IN LISTS example_dirs)
+  if(IS_DIRECTORY ${dir} AND EXISTS ${dir}/tf.txt)
+    get_filename_component(name ${dir} NAME)
+    list(APPEND examples ${name})
+  endif()
+endforeach()
+
+# A static link puts the runtime libraries into the programs: their licences
+# go along (kelvash_licence_dir).
+if(WIN32 OR KELVASH_STATIC)
+  include(${CMAKE_CURRENT_LIST_DIR}/runtime_licences.cmake)
+endif()
 
 if(WIN32)
-  # What a Windows user unpacks: text files with CRLF line ends, and a folder
-  # to run the example in.
+  # What a Windows user unpacks: the programs with a tf.txt beside them, so
+  # that a double-click runs the first example; the others in example/;
+  # text files with CRLF line ends.
   configure_file(packaging/README.txt.in README.txt @ONLY NEWLINE_STYLE CRLF)
   configure_file(LICENSE LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
   install(FILES ${CMAKE_CURRENT_BINARY_DIR}/README.txt ${CMAKE_CURRENT_BINARY_DIR}/LICENSE.txt
-    DESTINATION .)
-  install(FILES examples/tf.txt DESTINATION example)
+    examples/tf.txt DESTINATION .)
+  foreach(name IN LISTS examples)
+    install(FILES examples/${name}/tf.txt DESTINATION example/${name})
+  endforeach()
+  if(kelvash_licence_dir)
+    install(DIRECTORY ${kelvash_licence_dir}/ DESTINATION licences)
+  endif()
 else()
   # Manual pages and the changelog go in compressed, without a time stamp.
   find_program(KELVASH_GZIP gzip REQUIRED)
@@ -39,6 +67,32 @@ else()
   if(NOT KELVASH_STATIC)
     install(FILES packaging/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
       RENAME ${PROJECT_NAME})
+  else()
+    if(kelvash_licence_dir)
+      install(DIRECTORY ${kelvash_licence_dir}/ DESTINATION ${doc_dir}/licences)
+    endif()
+    # The top of the .tar.gz: how to run and install it, the licence and the
+    # examples. Only the package has them: an install into a prefix does not
+    # put a README or a tf.txt into it.
+    configure_file(packaging/README-static.txt.in README @ONLY)
+    install(FILES ${CMAKE_CURRENT_BINARY_DIR}/README LICENSE examples/tf.txt DESTINATION .
+      COMPONENT package_top EXCLUDE_FROM_ALL)
+    foreach(name IN LISTS examples)
+      install(FILES examples/${name}/tf.txt DESTINATION example/${name}
+        COMPONENT package_top EXCLUDE_FROM_ALL)
+    endforeach()
+    set(CPACK_INSTALL_CMAKE_PROJECTS
+      "${CMAKE_BINARY_DIR};${PROJECT_NAME};ALL;/"
+      "${CMAKE_BINARY_DIR};${PROJECT_NAME};package_top;/")
+  endif()
+  # The compilers' identification strings (.comment, also in the C library's
+  # start-up files) are of no use to the programs; lintian points them out.
+  if(CMAKE_OBJCOPY)
+    foreach(program kelvash kelvash-debug)
+      add_custom_command(TARGET ${program} POST_BUILD
+        COMMAND ${CMAKE_OBJCOPY} --remove-section=.comment $<TARGET_FILE:${program}>
+        VERBATIM)
+    endforeach()
   endif()
 endif()
 
@@ -55,6 +109,8 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
   "the interpreter's place-value table.")
 set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
+# <package>.sha256 beside each package, in the format of sha256sum -c.
+set(CPACK_PACKAGE_CHECKSUM SHA256)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${KELVASH_MAINTAINER}")
@@ -65,9 +121,10 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
+  set(CPACK_PACKAGE_FILE_NAME ${package_name})
 elseif(KELVASH_STATIC)
   set(CPACK_GENERATOR TGZ)
-  set(CPACK_SYSTEM_NAME linux-${CMAKE_SYSTEM_PROCESSOR}-static)
+  set(CPACK_PACKAGE_FILE_NAME ${package_name})
 else()
   set(CPACK_GENERATOR DEB)
 endif()

@@ -2,15 +2,77 @@
 # SPDX-License-Identifier: MIT
 # Checks the packages as a user or a distribution meets them.
 #
-#   tests/package_check.sh deb <file.deb>      lintian: no error, no warning
-#   tests/package_check.sh zip <file.zip>      what a Windows user unpacks
+#   tests/package_check.sh deb <file.deb>      lintian: no error, no warning;
+#                                              hardening-check on both programs
+#   tests/package_check.sh zip <file.zip>      what a Windows user unpacks, run
+#                                              under Wine; the .exe resources
 #   tests/package_check.sh tgz <file.tar.gz>   a static build that runs anywhere
+#
+# Each package must have its checksum beside it (<package>.sha256).
 set -eu
 kind=$1
 package=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 fail() { echo "package: $package: $*"; exit 1; }
+statement='printcal([12+3]);'
+
+[ -f "$package" ] || fail "does not exist"
+[ -f "$package.sha256" ] || fail "has no $(basename "$package").sha256 beside it"
+(cd "$(dirname "$package")" && sha256sum --check --status --strict "$package.sha256") ||
+    fail "does not match $(basename "$package").sha256"
+grep -q "  $(basename "$package")\$" "$package.sha256" ||
+    fail "$(basename "$package").sha256 names another file"
+
+# A Linux program carries no .comment section (the compilers' identification).
+no_comment() {
+    if readelf -SW "$1" | grep -q ' \.comment '; then
+        fail "$2 has a .comment section"
+    fi
+}
+
+# The examples beside the programs: the first one, examples/tf.txt, at the
+# top, the others in example/<name>/; each a statement without a final line
+# feed that the program accepts. "$@" runs the program.
+check_examples() {
+    top=$1
+    shift
+    [ "$(cat "$top/tf.txt")" = "$statement" ] && [ "$(wc -c < "$top/tf.txt")" = 17 ] ||
+        fail "tf.txt at the top is not $statement"
+    found=0
+    for example in "$top"/example/*/tf.txt; do
+        [ -f "$example" ] || continue
+        found=1
+        name=${example#"$top"/}
+        [ "$(tail -c 1 "$example" | od -An -c | tr -d ' ')" != '\n' ] ||
+            fail "$name ends with a line feed"
+        [ "$(wc -c < "$example")" -le 99 ] || fail "$name is longer than 99 characters"
+        last=$(cd "$(dirname "$example")" && "$@" < /dev/null 2>&1 | tr -d '\r' | tail -n 1)
+        case $last in
+        "results: "*) ;;
+        *) fail "$name is not accepted: '$last'" ;;
+        esac
+    done
+    [ "$found" = 1 ] || fail "has no example/<name>/tf.txt"
+}
+
+# The runtime licences of a static link: the README names the licence file
+# of each library, and every one it names is there.
+check_licences() {
+    dir=$1
+    shift
+    [ -f "$dir/README.txt" ] || fail "lacks the runtime licences' README.txt"
+    named=$(sed -n 's/^ *licence: *\([^ ]*\).*/\1/p' "$dir/README.txt" | tr -d '\r')
+    [ -n "$named" ] || fail "its runtime licence README names no licence"
+    for f in $named; do
+        [ -s "$dir/$f" ] || fail "lacks the runtime licence $f"
+    done
+    for library in "$@"; do
+        grep -q "^$library " "$dir/README.txt" || fail "does not carry the licence of $library"
+        grep -q "apt-get source $library=" "$dir/README.txt" ||
+            fail "does not say where the source of $library is"
+    done
+}
 
 case $kind in
 deb)
@@ -21,41 +83,96 @@ deb)
     [ "$status" = 0 ] || fail "lintian reports:
 $report"
     [ -z "$report" ] || echo "$report"
+    # What a distribution's hardening check finds in the installed programs.
+    # The control-flow line is left out: Debian 12's crti.o carries no x86
+    # control-flow property, so the linked programs cannot have one even
+    # though every object of kelvash is built with -fcf-protection.
+    dpkg-deb -x "$package" "$scratch/root"
+    for f in kelvash kelvash-debug; do
+        program=$scratch/root/usr/bin/$f
+        no_comment "$program" "usr/bin/$f"
+        status=0
+        report=$(hardening-check --nocfprotection "$program" 2>&1) || status=$?
+        [ "$status" = 0 ] || fail "hardening-check on usr/bin/$f reports:
+$report"
+    done
     ;;
 zip)
     cd "$scratch" && cmake -E tar xf "$package"
-    top=$(ls "$scratch")
-    for f in kelvash.exe kelvash-debug.exe README.txt LICENSE.txt example/tf.txt; do
-        [ -f "$scratch/$top/$f" ] || fail "lacks $f"
+    top=$scratch/$(ls "$scratch")
+    version=$(basename "$package" | sed -n 's/^kelvash-\([0-9][0-9.]*\)-.*/\1/p')
+    [ -n "$version" ] || fail "its name has no version"
+    for f in kelvash.exe kelvash-debug.exe README.txt LICENSE.txt tf.txt licences/README.txt; do
+        [ -f "$top/$f" ] || fail "lacks $f"
     done
-    for f in kelvash.exe kelvash-debug.exe; do
-        x86_64-w64-mingw32-objdump -h "$scratch/$top/$f" | grep -q '\.debug' && fail "$f is not stripped"
-        [ -z "$(x86_64-w64-mingw32-nm "$scratch/$top/$f" 2>/dev/null)" ] || fail "$f has symbols"
+    for f in kelvash kelvash-debug; do
+        exe=$top/$f.exe
+        x86_64-w64-mingw32-objdump -h "$exe" | grep -q '\.debug' && fail "$f.exe is not stripped"
+        [ -z "$(x86_64-w64-mingw32-nm "$exe" 2>/dev/null)" ] || fail "$f.exe has symbols"
+        # The resources, read back from the .exe as resource script.
+        x86_64-w64-mingw32-windres -i "$exe" -O rc > "$scratch/$f.rc" 2>&1 ||
+            fail "$f.exe has no resources: $(cat "$scratch/$f.rc")"
+        numbers="$(echo "$version" | sed 's/\./, /g'), 0"
+        for want in \
+            "^ FILEVERSION $numbers\$" \
+            "^ PRODUCTVERSION $numbers\$" \
+            "VALUE \"FileVersion\", \"$version\"" \
+            "VALUE \"ProductVersion\", \"$version\"" \
+            'VALUE "ProductName", "kelvash"' \
+            "VALUE \"FileDescription\", \"$f, ..*\"" \
+            'VALUE "LegalCopyright", "Copyright [0-9]' \
+            "VALUE \"OriginalFilename\", \"$f.exe\"" \
+            "VALUE \"InternalName\", \"$f\"" \
+            '^1 24 /\* RT_MANIFEST \*/' \
+            'requestedExecutionLevel level=""asInvoker""' \
+            'supportedOS Id=""{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}""' \
+            "assemblyIdentity type=\"\"win32\"\" name=\"\"kelvash.$f\"\" version=\"\"$version.0\"\""; do
+            grep -q "$want" "$scratch/$f.rc" || fail "$f.exe: its resources lack /$want/"
+        done
     done
-    for f in README.txt LICENSE.txt; do
+    for f in "$top"/README.txt "$top"/LICENSE.txt "$top"/licences/*.txt; do
         # Every line feed comes after a carriage return.
-        lf=$(tr -cd '\n' < "$scratch/$top/$f" | wc -c)
-        crlf=$(grep -c "$(printf '\r')\$" "$scratch/$top/$f" || true)
-        [ "$lf" -gt 0 ] && [ "$lf" = "$crlf" ] || fail "$f does not have CRLF line ends"
+        lf=$(tr -cd '\n' < "$f" | wc -c)
+        crlf=$(grep -c "$(printf '\r')\$" "$f" || true)
+        [ "$lf" -gt 0 ] && [ "$lf" = "$crlf" ] || fail "${f#"$top"/} does not have CRLF line ends"
     done
-    [ -z "$(find "$scratch/$top" -name '*.1' -o -name '*.1.gz')" ] || fail "holds a manual page"
+    [ -z "$(find "$top" -name '*.1' -o -name '*.1.gz')" ] || fail "holds a manual page"
+    check_licences "$top/licences" mingw-w64
+    # The first run as a new user meets it, output redirected: in the
+    # unpacked folder, on the tf.txt beside the program.
+    command -v wine >/dev/null || fail "cannot be run: wine is not installed"
+    export WINEDEBUG=-all
+    status=0
+    (cd "$top" && wine kelvash.exe < /dev/null > "$scratch/run.out" 2>&1) || status=$?
+    last=$(tr -d '\r' < "$scratch/run.out" | tail -n 1)
+    [ "$status" = 0 ] && [ "$last" = "results: 15" ] ||
+        fail "kelvash.exe in the unpacked folder ended with status $status and '$last'"
+    check_examples "$top" env NO_COLOR=1 wine "$top/kelvash.exe"
     ;;
 tgz)
     cd "$scratch" && tar xzf "$package"
-    top=$(ls "$scratch")
+    top=$scratch/$(ls "$scratch")
     for f in kelvash kelvash-debug; do
-        program=$scratch/$top/bin/$f
+        program=$top/bin/$f
         [ -x "$program" ] || fail "lacks bin/$f"
-        # No program interpreter and no shared library: nothing to load.
+        # No program interpreter and no shared library: nothing to load; and
+        # position independent (static PIE).
         readelf -lW "$program" | grep -q INTERP && fail "bin/$f is dynamically linked"
         readelf -dW "$program" 2>/dev/null | grep -q NEEDED && fail "bin/$f needs a shared library"
+        readelf -hW "$program" | grep -q 'Type: *DYN' || fail "bin/$f is not position independent"
         readelf -SW "$program" | grep -q '\.symtab' && fail "bin/$f is not stripped"
+        no_comment "$program" "bin/$f"
     done
-    [ -f "$scratch/$top/share/doc/kelvash/copyright" ] || fail "lacks the licence"
-    mkdir "$scratch/run"
-    printf 'printcal([12+3]);' > "$scratch/run/tf.txt"
-    last=$(cd "$scratch/run" && env -i "$scratch/$top/bin/kelvash" | tail -n 1)
-    [ "$last" = "results: 15" ] || fail "the unpacked kelvash printed '$last'"
+    for f in README LICENSE tf.txt share/doc/kelvash/copyright; do
+        [ -f "$top/$f" ] || fail "lacks $f"
+    done
+    check_licences "$top/share/doc/kelvash/licences" glibc
+    grep -q 'cmake --workflow --preset static' "$top/share/doc/kelvash/licences/README.txt" ||
+        fail "does not say how to link the programs again with another glibc"
+    # README's first command, in the unpacked folder.
+    last=$(cd "$top" && env -i bin/kelvash | tail -n 1)
+    [ "$last" = "results: 15" ] || fail "the unpacked bin/kelvash printed '$last'"
+    check_examples "$top" env -i "$top/bin/kelvash"
     ;;
 *)
     echo "usage: $0 deb|zip|tgz <package>"
