@@ -32,6 +32,32 @@ if command -v man >/dev/null; then
     done
 fi
 
+# The sessions in the pages' EXAMPLES, run with the installed programs: a
+# "$ " line is a command, the lines after it what it prints. The sessions of
+# one page run in one folder, in order.
+for page in kelvash kelvash-debug; do
+    dir=$prefix/examples-$page
+    mkdir "$dir"
+    # Each .EX to .EE block into a file of its own, the escapes undone.
+    sed -e 's/\\-/-/g' -e "s/\\\\(aq/'/g" -e 's/\\(dq/"/g' "$build/$page.1" |
+        awk -v dir="$dir" '/^\.EX$/ { n++; inside = 1; next } /^\.EE$/ { inside = 0 }
+            inside { print > (dir "/block" n) }'
+    n=1
+    while [ -f "$dir/block$n" ]; do
+        block=$dir/block$n
+        n=$((n + 1))
+        grep -q '^\$ ' "$block" || continue
+        sed -n 's/^\$ //p' "$block" > "$dir/commands"
+        grep -v '^\$ ' "$block" > "$dir/expected" || true
+        (cd "$dir" && PATH=$prefix/usr/bin:$PATH sh ./commands) > "$dir/actual" 2>&1 || true
+        cmp -s "$dir/expected" "$dir/actual" || {
+            echo "install: an example of $page(1) prints otherwise:"
+            diff "$dir/expected" "$dir/actual" || true
+            exit 1
+        }
+    done
+done
+
 for deb in "$build"/packages/*.deb; do
     [ -f "$deb" ] || continue
     listing=$(dpkg-deb -c "$deb")
