@@ -4,7 +4,8 @@
 # the run and its output), summed over three statements: the example, one of
 # 96 characters with two forty-digit numbers, and a rejected one. Beside it,
 # the same behaviour as plain C with printf (bench/reference.c) and empty C
-# programs, static and dynamic.
+# programs, static and dynamic. It first checks that the reference prints what
+# each kelvash prints, and stops when it does not.
 #
 #   bench/startup.sh [dynamic kelvash [static kelvash]]
 #                    (default: build/kelvash and build-static/kelvash)
@@ -39,6 +40,31 @@ cc=${CC:-cc}
 $cc -O2 -o "$scratch/empty" "$scratch/empty.c"
 $cc -O2 -static -o "$scratch/empty-static" "$scratch/empty.c"
 $cc -O2 -o "$scratch/reference" "$here/reference.c"
+
+# The yardstick is only worth counting while it does what kelvash does: the
+# same bytes and the same exit status for each statement.
+output_of() {  # <program> <statement> <file>
+    (cd "$scratch/$2" && env -u NO_COLOR -u TERM "$1" > "$3"; printf '\n(exit status %s)\n' "$?" >> "$3")
+}
+same_as_reference() {
+    for d in 1 2 3; do
+        output_of "$scratch/reference" "$d" "$scratch/reference.out"
+        output_of "$1" "$d" "$scratch/kelvash.out"
+        if ! cmp -s "$scratch/reference.out" "$scratch/kelvash.out"; then
+            echo "startup.sh: bench/reference.c and $1 differ on $(cat "$scratch/$d/tf.txt"):" >&2
+            cat -v "$scratch/reference.out" > "$scratch/reference.txt"
+            cat -v "$scratch/kelvash.out" > "$scratch/kelvash.txt"
+            diff "$scratch/reference.txt" "$scratch/kelvash.txt" >&2 || true
+            echo "startup.sh: bring bench/reference.c in line with kelvash before measuring" >&2
+            exit 1
+        fi
+    done
+}
+for program in "$dynamic" "$static"; do
+    if [ -x "$program" ]; then
+        same_as_reference "$program"
+    fi
+done
 
 reference=$(count "$scratch/reference")
 row() {

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Cross-compiles the Windows programs with Debian's mingw-w64 toolchain
 # (g++-mingw-w64-x86-64-posix) and runs them under Wine for the tests.
 set(CMAKE_SYSTEM_NAME Windows)

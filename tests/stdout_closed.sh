@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: MIT
 # kelvash with its standard output closed must not report success.
 set -u
 program=$1
