@@ -113,7 +113,7 @@ function showResult(record) {
     head = 'Accepted';
     words = `results: ${record.total}`;
   }
-  const status = el('output', '', String(record.status));
+  const status = el('strong', '', String(record.status));
   status.id = 'status';
   const meaning = record.status === 0
     ? (failed ? ': the program ran to its end and refused the statement.' : ': the program ran to its end.')
