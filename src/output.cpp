@@ -75,10 +75,16 @@ void put_number(int value)
     put_text(digits, static_cast<std::size_t>(end - digits));
 }
 
+// One byte is stored as it is: every digit of a trace comes through here,
+// and a checked copy of length one would be a call.
 void put_byte(Byte byte)
 {
-    const char c = static_cast<char>(byte.value);
-    put_text(&c, 1);
+    if (used == CAPACITY) {
+        output_flush();
+    }
+    buffer[used] = static_cast<char>(byte.value);
+    used += 1;
+    last_byte = byte.value;
 }
 
 void put_colour(Colour colour)
