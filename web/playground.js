@@ -348,7 +348,15 @@ function setStep(k, scroll = true) {
     $('step-text').textContent = '';
     describeState(null);
   }
-  if (range) for (let i = range[0]; i < range[0] + range[1]; i += 1) mark(lines[i]);
+  const printed = [];
+  if (range) {
+    for (let i = range[0]; i < range[0] + range[1] && i < lines.length; i += 1) {
+      mark(lines[i]);
+      printed.push(el('code', '', lines[i].textContent.replace(/\n$/, '')), ' ');
+    }
+  }
+  $('step-printed').hidden = printed.length === 0;
+  $('step-printed').lastChild.replaceChildren(...printed);
   slider.setAttribute('aria-valuemax', String(last));
   slider.setAttribute('aria-valuenow', String(k));
   slider.setAttribute('aria-valuetext', valueText);

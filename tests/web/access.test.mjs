@@ -217,9 +217,13 @@ test('screenshots at 1280x800 and 360x740 in both schemes, the result in view', 
     for (const colorScheme of ['light', 'dark']) {
       await withPage(t, async (page) => {
         await runStatement(page, 'printcal([1\n20-7]);');
-        await steps(page, 4);
-        const bottom = await page.$eval('#result', (e) => e.getBoundingClientRect().bottom);
-        assert.ok(bottom <= height, `#result ends at ${bottom}`);
+        await page.click('#step-forward');
+        await page.click('#step-forward');
+        await page.click('#step-forward');
+        await page.click('#step-forward');
+        await page.evaluate(() => scrollTo(0, 0));
+        const box = await page.$eval('#result', (e) => [e.getBoundingClientRect().top, e.getBoundingClientRect().bottom]);
+        assert.ok(box[0] >= 0 && box[1] <= height, `#result spans ${box}`);
         if (screenshots) {
           mkdirSync(screenshots, { recursive: true });
           await page.screenshot({ path: path.join(screenshots, `playground-${width}-${colorScheme}.png`) });

@@ -370,3 +370,32 @@ test('an empty file and every byte value leave the page working', (t) => withPag
   await runStatement(page, 'printcal([12+3]);');
   assert.ok((await page.textContent('#output')).endsWith('results: 15'));
 }));
+
+test('kelvashPlayground.run: the record of a run, and what it refuses', (t) => withPage(t, async (page) => {
+  const result = await page.evaluate(async () => {
+    const { run, about } = window.kelvashPlayground;
+    const r = await run(new TextEncoder().encode('printcal([12+3]);'), 'run');
+    const refused = [];
+    for (const [bytes, mode] of [['printcal([1]);', 'run'], [new Uint8Array(1), 'bogus'], [new Uint8Array(1), 'Run']]) {
+      try {
+        await run(bytes, mode);
+        refused.push(null);
+      } catch (error) {
+        refused.push(error.name);
+      }
+    }
+    return { ...r, stdout: new TextDecoder().decode(r.stdout), about: await about, refused };
+  });
+  assert.equal(result.stdout, shownText('sum_single_line'));
+  assert.deepEqual([result.status, result.accepted, result.total], [0, true, 15]);
+  assert.equal(result.table.length, result.about.slots);
+  assert.deepEqual(result.scan.steps.map((s) => [s.position, s.byte, s.slot, s.value]).slice(0, 7),
+    [[16, 59, 0, 0], [15, 41, 1, 0], [14, 93, 2, 0], [13, 51, 3, 3], [12, 43, 4, 0], [11, 50, 5, 2], [10, 49, 6, 10]]);
+  assert.deepEqual(result.scan.stop, { position: 0, reason: 'start' });
+  assert.deepEqual(result.about.programs.map((p) => p.name), ['run', 'tokens', 'reset']);
+  assert.deepEqual(result.refused, ['TypeError', 'RangeError', 'RangeError']);
+  // The buttons are the programs of the table, each with its summary under it.
+  const buttons = await page.$$eval('#programs button', (all) => all.map((b) => [b.id,
+    document.getElementById(b.getAttribute('aria-describedby')).textContent]));
+  assert.deepEqual(buttons, result.about.programs.map((p) => [p.name, p.summary]));
+}));
