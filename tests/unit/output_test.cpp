@@ -66,9 +66,11 @@ TEST_F(OutputTest, ColoursOffDropOnlyTheSequences)
     EXPECT_EQ(written(), "Error\n7");
 }
 
-// A colour changes nothing on screen, so the last byte stays the text's.
+// A colour changes nothing on screen, so the last byte stays the text's; a
+// stream just chosen has none yet.
 TEST_F(OutputTest, LastByteIgnoresColours)
 {
+    EXPECT_EQ(output_last_byte(), 0);  // nothing written to this stream yet
     put(RED, "occured!\n", DEFAULT_COLOURS);
     EXPECT_EQ(output_last_byte(), '\n');
     EXPECT_EQ(written(), "\33[31moccured!\n\33[0m");
@@ -108,7 +110,10 @@ TEST_F(OutputTest, AFullBufferWaitsForTheNextByte)
     put_text(straddling.data(), straddling.size());
     EXPECT_EQ(delivered(), 2 * CAPACITY);
     EXPECT_EQ(output_last_byte(), 'z');
-    EXPECT_EQ(written(), full + "y" + straddling);
+    // A single byte left over goes out at the last flush.
+    put("!");
+    EXPECT_EQ(delivered(), 3 * CAPACITY);
+    EXPECT_EQ(written(), full + "y" + straddling + "!");
 }
 
 #ifndef _WIN32

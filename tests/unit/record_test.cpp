@@ -179,5 +179,58 @@ TEST_F(RecordTest, AFileThatCannotBeOpenedAndStepsNotAskedFor)
     EXPECT_EQ(run_record.step_count, 0);
 }
 
+// Every run starts its exact values afresh: a scan whose first step is a
+// digit, a zero digit, a run that never scans, an empty file. A step's total
+// runs on from the one before, and only a digit's place value can wrap.
+TEST_F(RecordTest, EachRunCountsItsOwnExactValues)
+{
+    struct Case {
+        std::string_view text;
+        bool scanned;
+        bool total_wrapped;
+    };
+    const Case cases[] = {
+        {"printcal 2147483648", true, true},
+        {"printcal(10);", true, false},
+        {"print(5);", false, false},
+        {"", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "'" << c.text << "'");
+        run(c.text);
+        const RunRecord& r = run_record;
+        EXPECT_EQ(r.loaded, static_cast<int>(c.text.size()));
+        EXPECT_EQ(r.length, static_cast<int>(c.text.size()));
+        EXPECT_EQ(r.scanned, c.scanned);
+        EXPECT_EQ(r.total_wrapped, c.total_wrapped);
+        int total = 0;
+        for (int k = 0; k < r.step_count; ++k) {
+            const ScanStep& step = r.steps[k];
+            total =
+                static_cast<int>(static_cast<unsigned>(total) + static_cast<unsigned>(step.value));
+            EXPECT_EQ(step.total, total) << "step " << k;
+            if (checkdigit(step.byte) == 0) {
+                EXPECT_FALSE(step.wrapped) << "step " << k;
+            }
+        }
+    }
+}
+
+// A tf.txt that opens but cannot be read (a folder, where the system lets
+// one be opened).
+TEST_F(RecordTest, AFolderIsReported)
+{
+    fs::create_directory("tf.txt");
+    reset_state();
+    EXPECT_EQ(find_program("run")->run(), 1);
+#ifdef _WIN32
+    EXPECT_TRUE(run_record.cannot_open);
+#else
+    EXPECT_TRUE(run_record.cannot_read);
+    EXPECT_FALSE(run_record.cannot_open);
+#endif
+    EXPECT_FALSE(run_record.accepted);
+}
+
 }  // namespace
 }  // namespace kelvash
