@@ -78,6 +78,7 @@ void debugnreset()
         run_record.accepted = true;
         if (checkwhitespace(byte_at(s.clear_check)) != 0) {
             put("captured flag~\n");
+            run_record.table_cleared = true;
             s.final_results = 0;
             s.exponent = 1;
             std::memset(s.calculate, 0, sizeof s.calculate);

@@ -20,6 +20,7 @@ namespace {
 std::FILE* target_stream = nullptr;  // standard output until told otherwise
 bool colours = true;
 int write_error = 0;
+std::size_t flushed = 0;  // bytes that left the buffer since output_to
 
 std::FILE* target()
 {
@@ -32,6 +33,7 @@ void output_to(std::FILE* to)
 {
     target_stream = to;
     used = 0;
+    flushed = 0;
     last_byte = 0;
     write_error = 0;
 }
@@ -49,8 +51,14 @@ int output_flush()
             write_error = errno != 0 ? errno : EIO;
         }
     }
+    flushed += used;
     used = 0;
     return write_error;
+}
+
+std::size_t output_count()
+{
+    return flushed + used;
 }
 
 void output_detail::put_text_in_parts(const char* text, std::size_t length)

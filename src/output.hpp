@@ -64,6 +64,10 @@ void put_number(int value);  // signed decimal, like printf's %d
 void put_byte(Byte byte);
 void put_colour(Colour colour);
 
+// How many bytes have been put since the output was last set, colour
+// sequences included when they are written: a position in the output.
+std::size_t output_count();
+
 // The last byte written so far, or 0 when nothing has been.
 unsigned char output_last_byte();
 

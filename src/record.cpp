@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "record.hpp"
 
+#include "output.hpp"
+
 namespace kelvash {
 
 constinit RunRecord run_record{};
@@ -27,6 +29,12 @@ constexpr std::uint64_t capped(std::uint64_t value)
 }
 
 }  // namespace
+
+void record_scan_start()
+{
+    run_record.scanned = true;
+    run_record.scan_output_start = static_cast<int>(output_count());
+}
 
 void record_step(int position, unsigned char byte, int slot, int value)
 {
@@ -55,10 +63,10 @@ void record_step(int position, unsigned char byte, int slot, int value)
                                  s.clear_check,
                                  s.calculate_lenght,
                                  total,
-                                 wrapped};
+                                 wrapped,
+                                 static_cast<int>(output_count())};
         r.step_count += 1;
     }
-    r.scanned = true;
     r.stop = byte == '\n' ? Stop::line_feed : Stop::start;
     r.stop_position = position;
 }

@@ -31,6 +31,7 @@ struct ScanStep {
     int calculate_lenght;  // cursor: the next position to the left
     int total;             // 32-bit total of the values written so far
     bool wrapped;          // the digit's place value did not fit in 32 bits
+    int output_end;        // output position after the lines the step printed
 };
 
 // What a run came to. Apart from the steps below, so that starting a record
@@ -43,11 +44,13 @@ struct RunOutcome {
     bool too_long = false;
     bool keyword_missing = false;
     bool terminator_missing = false;
-    bool scanned = false;  // the number scan ran (known when steps are kept)
-    int step_count = 0;    // steps[0] to steps[step_count - 1] are this run's
+    bool scanned = false;       // the number scan ran (known when steps are kept)
+    int scan_output_start = 0;  // output position where the scan's lines begin
+    int step_count = 0;         // steps[0] to steps[step_count - 1] are this run's
     Stop stop = Stop::start;
     int stop_position = 0;
     bool accepted = false;       // a "results:" line was printed
+    bool table_cleared = false;  // the reset dump cleared the place-value table
     int total = 0;               // new_total as gt_results left it
     bool total_wrapped = false;  // the numbers' exact sum does not fit in 32 bits
 
@@ -71,6 +74,9 @@ void start_record();
 // kept for every run after.
 void keep_scan_steps(bool on);
 extern bool scan_steps_kept;
+
+// Notes that the scan starts, at the present output position.
+void record_scan_start();
 
 // Notes the step the scan just made on the character at `position`, which
 // owned `slot` and wrote `value` there (0 for a character that is not a digit).

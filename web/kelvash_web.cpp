@@ -83,55 +83,44 @@ class Json {
 
 Json json;
 
-// The lines of the output file of the run just made: how many there are (a
-// last line without its line feed counts), and the line after the first
-// "OORAHHH" line, where the keyword test hands over to the scan (-1 when
-// there is none).
-struct OutputLines {
-    int count = 0;
-    int scan_first = -1;
+// Where the lines of the output file of the run just made begin, to turn the
+// record's output positions into line numbers.
+class OutputLines {
+   public:
+    void read()
+    {
+        count_ = 0;
+        std::FILE* in = std::fopen(OUTPUT_FILE, "rb");
+        if (in == nullptr) {
+            return;
+        }
+        int position = 0;
+        for (int c = std::getc(in); c != EOF; c = std::getc(in)) {
+            position += 1;
+            if (c == '\n' && count_ < MAX_LINES) {
+                line_feeds_[count_] = position;
+                count_ += 1;
+            }
+        }
+        std::fclose(in);
+    }
+    // The line that the output position is on: the line feeds before it.
+    int line_at(int position) const
+    {
+        int line = 0;
+        while (line < count_ && line_feeds_[line] <= position) {
+            line += 1;
+        }
+        return line;
+    }
+
+   private:
+    static constexpr int MAX_LINES = 1024;  // a run prints at most about 300
+    int line_feeds_[MAX_LINES] = {};        // the position after each line feed
+    int count_ = 0;
 };
 
-OutputLines read_output_lines()
-{
-    OutputLines lines;
-    std::FILE* in = std::fopen(OUTPUT_FILE, "rb");
-    if (in == nullptr) {
-        return lines;
-    }
-    static constexpr char MARK[] = "OORAHHH";
-    constexpr int MARK_LENGTH = sizeof MARK - 1;
-    int column = 0;
-    bool mark = true;  // the line so far matches MARK
-    int last = '\n';
-    for (int c = std::getc(in); c != EOF; c = std::getc(in)) {
-        last = c;
-        if (c == '\n') {
-            if (mark && column == MARK_LENGTH && lines.scan_first < 0) {
-                lines.scan_first = lines.count + 1;
-            }
-            lines.count += 1;
-            column = 0;
-            mark = true;
-            continue;
-        }
-        mark = mark && column < MARK_LENGTH && c == MARK[column];
-        column += 1;
-    }
-    if (last != '\n') {
-        lines.count += 1;
-    }
-    std::fclose(in);
-    return lines;
-}
-
-// The output lines a scan step printed: a digit prints its value and its
-// place value ("NUMBER:", then "STORED NUM:" twice), anything else one
-// "not a number!".
-int lines_of_step(const kelvash::ScanStep& step)
-{
-    return kelvash::checkdigit(step.byte) != 0 ? 3 : 1;
-}
+OutputLines output_lines;
 
 const char* kind_of(unsigned char byte)
 {
@@ -165,7 +154,7 @@ void write_rejections()
     json.raw("]");
 }
 
-void write_step(const kelvash::ScanStep& step, int first_line)
+void write_step(const kelvash::ScanStep& step, int first_line, int end_line)
 {
     json.raw("{");
     json.key("position");
@@ -193,20 +182,15 @@ void write_step(const kelvash::ScanStep& step, int first_line)
     json.key("wrapped");
     json.boolean(step.wrapped);
     json.key("lines");
-    if (first_line < 0) {
-        json.raw("null");
-    } else {
-        json.range(first_line, lines_of_step(step));
-    }
+    json.range(first_line, end_line - first_line);
     json.raw("}");
 }
 
 // The scan's steps, each with the output lines it printed ([first, count]),
 // the lines printed before the scan (the keyword test's, [0, count]) and the
 // first line after it (the terminator check, the token report and what
-// follows). Lines are null when the output does not hold the lines the steps
-// account for.
-void write_scan(const OutputLines& lines)
+// follows).
+void write_scan()
 {
     using kelvash::run_record;
     json.key("scan");
@@ -214,25 +198,19 @@ void write_scan(const OutputLines& lines)
         json.raw("null");
         return;
     }
-    int end = lines.scan_first;
-    if (end >= 0) {
-        for (int i = 0; i < run_record.step_count; ++i) {
-            end += lines_of_step(run_record.steps[i]);
-        }
-    }
-    const bool known = end >= 0 && end <= lines.count;
+    const int scan_first = output_lines.line_at(run_record.scan_output_start);
     json.raw("{");
     json.key("steps");
     json.raw("[");
-    int line = known ? lines.scan_first : -1;
+    int line = scan_first;
     for (int i = 0; i < run_record.step_count; ++i) {
         if (i > 0) {
             json.raw(",");
         }
-        write_step(run_record.steps[i], line);
-        if (known) {
-            line += lines_of_step(run_record.steps[i]);
-        }
+        const kelvash::ScanStep& step = run_record.steps[i];
+        const int next = output_lines.line_at(step.output_end);
+        write_step(step, line, next);
+        line = next;
     }
     json.raw("]");
     json.key("stop");
@@ -243,17 +221,9 @@ void write_scan(const OutputLines& lines)
     json.string(run_record.stop == kelvash::Stop::line_feed ? "line feed" : "start");
     json.raw("}");
     json.key("keyword_lines");
-    if (known) {
-        json.range(0, lines.scan_first);
-    } else {
-        json.raw("null");
-    }
+    json.range(0, scan_first);
     json.key("end_line");
-    if (known) {
-        json.number(end);
-    } else {
-        json.raw("null");
-    }
+    json.number(line);
     json.raw("}");
 }
 
@@ -261,7 +231,7 @@ void write_record(const char* program, int status)
 {
     using kelvash::run_record;
     using kelvash::state;
-    const OutputLines lines = read_output_lines();
+    output_lines.read();
     json.clear();
     json.raw("{");
     json.key("program");
@@ -270,6 +240,8 @@ void write_record(const char* program, int status)
     json.number(status);
     json.key("accepted");
     json.boolean(run_record.accepted);
+    json.key("table_cleared");
+    json.boolean(run_record.table_cleared);
     json.key("total");
     json.number(state.new_total);
     json.key("total_wrapped");
@@ -303,7 +275,7 @@ void write_record(const char* program, int status)
         json.number(state.calculate[slot]);
     }
     json.raw("]");
-    write_scan(lines);
+    write_scan();
     json.raw("}");
 }
 

@@ -218,6 +218,10 @@ function showNotes(record, bytes) {
   if (record.scan?.stop.reason === 'line feed') {
     notes.push(`Only the last line was scanned: the scan stopped at the line feed at position ${record.scan.stop.position}.`);
   }
+  if (record.table_cleared) {
+    notes.push('The reset dump found whitespace where the scan ended (captured flag~), so it cleared the'
+      + ' place-value table before printing it: every slot reads 0.');
+  }
   const mark = byteOrderMark(bytes);
   if (mark && record.rejected.length > 0) {
     notes.push(`The file begins with ${mark[0]}: it was saved as ${mark[1]}, as some Windows editors and`

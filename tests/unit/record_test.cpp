@@ -94,6 +94,22 @@ TEST_F(RecordTest, StepsOfAStatementInTheOrderTaken)
     EXPECT_EQ(r.stop, Stop::start);
     EXPECT_EQ(r.stop_position, 0);
     EXPECT_FALSE(r.total_wrapped);
+    // Where each step's lines end in the output: after "OORAHHH\n", a line
+    // "not a number!\n" for each of ";)]", then the three lines of the 3.
+    EXPECT_EQ(r.scan_output_start, 8);
+    EXPECT_EQ(r.steps[0].output_end, 8 + 14);
+    EXPECT_EQ(r.steps[3].output_end, 8 + 3 * 14 + 10 + 14 + 14);
+}
+
+TEST_F(RecordTest, TheResetDumpSaysWhetherItClearedTheTable)
+{
+    run("printcal([12+3]);", "reset");
+    EXPECT_TRUE(run_record.table_cleared);
+    run("printcal([1\n2]);", "reset");  // stopped on a line feed that is not the end
+    EXPECT_TRUE(run_record.accepted);
+    EXPECT_FALSE(run_record.table_cleared);
+    run("printcal([12+3]);");
+    EXPECT_FALSE(run_record.table_cleared);
 }
 
 TEST_F(RecordTest, OutcomeOfEachKindOfStatement)

@@ -100,6 +100,7 @@ for (const row of rows) {
     if (row.mode === 'reset') {
       assert.deepEqual(r.table, out.table, 'the table after the reset, as the dump prints it');
     }
+    assert.equal(r.table_cleared, out.captured, 'table_cleared is whether "captured flag~" was printed');
     if (row.mode === 'run' || (row.mode === 'reset' && !out.captured && out.table.length > 0)) {
       assert.equal(wrap32(r.table), r.total, 'the total is the 32-bit sum of the table');
     }
