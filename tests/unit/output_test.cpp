@@ -100,7 +100,7 @@ TEST_F(OutputTest, AFullBufferWaitsForTheNextByte)
     const std::string full(output_detail::CAPACITY, 'x');
     put_text(full.data(), full.size());
     EXPECT_EQ(delivered(), 0);
-    put("y");
+    put(Byte{'y'});
     EXPECT_EQ(delivered(), CAPACITY);
     EXPECT_EQ(output_last_byte(), 'y');
 
@@ -110,7 +110,8 @@ TEST_F(OutputTest, AFullBufferWaitsForTheNextByte)
     put_text(straddling.data(), straddling.size());
     EXPECT_EQ(delivered(), 2 * CAPACITY);
     EXPECT_EQ(output_last_byte(), 'z');
-    // A single byte left over goes out at the last flush.
+    // The same after a full buffer for a piece of text; and a single byte
+    // left over goes out at the last flush.
     put("!");
     EXPECT_EQ(delivered(), 3 * CAPACITY);
     EXPECT_EQ(written(), full + "y" + straddling + "!");
