@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <string_view>
 
@@ -27,9 +28,11 @@ class ProgramsTest : public testing::Test {
     void SetUp() override
     {
         home = fs::current_path();
+        // A name of its own: the suite may run in several copies at once.
         scratch = fs::temp_directory_path() /
                   ("kelvash-programs-" +
-                   std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+                   std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                   "-" + std::to_string(std::random_device{}()));
         fs::remove_all(scratch);
         fs::create_directories(scratch);
         fs::current_path(scratch);
