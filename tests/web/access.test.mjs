@@ -4,42 +4,20 @@
 // colour of the output is readable on every background it gets; the live
 // region tells a short summary; the scan and the table read as text; every
 // control works from the keyboard.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import path from 'node:path';
-import { serve, launch, openPlayground, andRun } from './harness.mjs';
+import { andRun, playgroundSuite, runStatement } from './harness.mjs';
 
 const npm = path.resolve(process.env.KELVASH_NPM ?? path.dirname(new URL(import.meta.url).pathname));
 const axePath = path.join(npm, 'node_modules', 'axe-core', 'axe.min.js');
 const screenshots = process.env.KELVASH_SCREENSHOTS;
 const LONG = `printcal([${'9'.repeat(40)}+${'7'.repeat(40)}-5]);`;
 
-let server;
-let browser;
-before(async () => {
-  server = await serve();
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const suite = playgroundSuite();
 
-async function withPage(t, fn, options = {}) {
-  const opened = await openPlayground(browser, server.url, options);
-  try {
-    await fn(opened.page, opened.context);
-    assert.deepEqual(opened.errors, []);
-  } finally {
-    await opened.context.close();
-  }
-}
-
-async function runStatement(page, text, button = '#run') {
-  await page.fill('#statement', text);
-  await andRun(page, () => page.click(button));
-}
+const withPage = (t, fn, options) => suite.withPage(fn, options);
 
 // n steps forward with the picture's keys; Infinity for after the last.
 async function steps(page, n) {

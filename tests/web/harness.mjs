@@ -5,6 +5,8 @@
 // Environment: KELVASH_SITE (the built site), KELVASH_NPM (the folder whose
 // node_modules holds playwright-core), CHROMIUM (the browser; default: the
 // first chromium on PATH, then /usr/bin/chromium).
+import { before, after } from 'node:test';
+import assert from 'node:assert/strict';
 import { createServer } from 'node:http';
 import { createRequire } from 'node:module';
 import { readFile, stat } from 'node:fs/promises';
@@ -91,4 +93,36 @@ export async function andRun(page, action) {
   const shown = Number(await page.getAttribute('#output', 'data-run'));
   await action();
   await page.waitForFunction((n) => Number(document.getElementById('output').dataset.run) > n, shown);
+}
+
+// A test file's server and browser, started before its tests and stopped
+// after them; with `shared`, one page on the playground for all of them.
+export function playgroundSuite({ shared = false } = {}) {
+  const suite = { server: null, browser: null, playground: null };
+  before(async () => {
+    suite.server = await serve();
+    suite.browser = await launch();
+    if (shared) suite.playground = await openPlayground(suite.browser, suite.server.url);
+  });
+  after(async () => {
+    await suite.browser?.close();
+    await suite.server?.close();
+  });
+  // A fresh page for a test, closed with it; no page error may occur.
+  suite.withPage = async (fn, { hash = '', ...options } = {}) => {
+    const opened = await openPlayground(suite.browser, suite.server.url + hash, options);
+    try {
+      await fn(opened.page, opened.context);
+      assert.deepEqual(opened.errors, []);
+    } finally {
+      await opened.context.close();
+    }
+  };
+  return suite;
+}
+
+// Types a statement and clicks a program's button, and waits for its run.
+export async function runStatement(page, text, button = '#run') {
+  await page.fill('#statement', text);
+  await andRun(page, () => page.click(button));
 }

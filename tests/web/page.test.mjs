@@ -2,12 +2,12 @@
 // The playground as a person uses it: typing, clicking, reading the output
 // and the result, the examples, the picture of the scan, links and sharing,
 // files, a narrow screen, printing, and bad input.
-import { test, before, after } from 'node:test';
+import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdtempSync, writeFileSync, readFileSync, rmSync, mkdirSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { site, serve, launch, openPlayground, andRun } from './harness.mjs';
+import { site, andRun, playgroundSuite, runStatement } from './harness.mjs';
 
 const casesDir = path.resolve(process.env.KELVASH_CASES ?? 'tests/cases');
 const screenshots = process.env.KELVASH_SCREENSHOTS;
@@ -24,33 +24,12 @@ function base64Url(text) {
   return Buffer.from(text, 'latin1').toString('base64url');
 }
 
-let server;
-let browser;
-before(async () => {
-  server = await serve();
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
+const suite = playgroundSuite();
+after(() => {
   rmSync(scratch, { recursive: true, force: true });
 });
 
-// A fresh page for each test, closed with it; no page error may occur.
-async function withPage(t, fn, { hash = '', ...options } = {}) {
-  const opened = await openPlayground(browser, server.url + hash, options);
-  try {
-    await fn(opened.page, opened.context);
-    assert.deepEqual(opened.errors, []);
-  } finally {
-    await opened.context.close();
-  }
-}
-
-async function runStatement(page, text, button = '#run') {
-  await page.fill('#statement', text);
-  await andRun(page, () => page.click(button));
-}
+const withPage = (t, fn, options) => suite.withPage(fn, options);
 
 async function openFile(page, name, bytes) {
   const file = path.join(scratch, name);
@@ -225,7 +204,7 @@ test('Copy link copies a link that opens the statement, and says so', (t) => wit
   await page.waitForFunction(() => document.getElementById('share-note').textContent !== '');
   assert.equal(await page.textContent('#share-note'), 'Link copied: it opens this statement.');
   const link = await page.evaluate(() => navigator.clipboard.readText());
-  assert.equal(link, `${server.url}#s=${base64Url('printcal([4\n5]);')}`);
+  assert.equal(link, `${suite.server.url}#s=${base64Url('printcal([4\n5]);')}`);
   const other = await context.newPage();
   await other.goto(link);
   await other.evaluate(() => window.kelvashPlayground.firstRun);
@@ -234,9 +213,9 @@ test('Copy link copies a link that opens the statement, and says so', (t) => wit
 }));
 
 test('a shared link shows its statement but keeps the saved one until it is edited', async () => {
-  const context = await browser.newContext();
+  const context = await suite.browser.newContext();
   const open = async (hash = '') => {
-    await page.goto(server.url + hash);
+    await page.goto(suite.server.url + hash);
     await page.evaluate(() => window.kelvashPlayground.firstRun);
   };
   const page = await context.newPage();
@@ -313,7 +292,7 @@ test('printing shows the whole output and the picture', (t) => withPage(t, async
 }, { viewport: { width: 800, height: 600 } }));
 
 test('opened from a file, the page says how to serve it', async () => {
-  const context = await browser.newContext();
+  const context = await suite.browser.newContext();
   try {
     const page = await context.newPage();
     await page.goto(`file://${path.join(site, 'index.html')}`);

@@ -5,10 +5,10 @@
 // every row of tests/cases that the playground can run. The expectations are
 // read from the case's expected output alone, so the record and the output
 // cannot drift apart.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import path from 'node:path';
-import { serve, launch, openPlayground, runInPage } from './harness.mjs';
+import { runInPage, playgroundSuite } from './harness.mjs';
 import { playgroundRows } from './cases.mjs';
 
 const rows = playgroundRows(path.resolve(process.env.KELVASH_CASES ?? 'tests/cases'));
@@ -62,24 +62,13 @@ function readOutput(stdout) {
 
 const wrap32 = (values) => values.reduce((sum, v) => (sum + v) | 0, 0);
 
-let server;
-let browser;
-let playground;
-before(async () => {
-  server = await serve();
-  browser = await launch();
-  playground = await openPlayground(browser, server.url);
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const suite = playgroundSuite({ shared: true });
 
 test('there are cases to check', () => assert.ok(rows.length > 0, 'no case the playground can run'));
 
 for (const row of rows) {
   test(`record of ${row.name}: ${row.command.join(' ')}`, async () => {
-    const r = await runInPage(playground.page, row.input.bytes, row.mode);
+    const r = await runInPage(suite.playground.page, row.input.bytes, row.mode);
     const out = readOutput(row.stdout);
     const input = row.input.bytes;
     assert.equal(r.program, row.mode);
@@ -133,6 +122,6 @@ for (const row of rows) {
     if (stop.reason === 'start') assert.equal(stop.position, 0);
     assert.deepEqual(r.scan.keyword_lines, [0, out.trace[0].line]);
     assert.equal(r.scan.end_line, out.traceEnd);
-    assert.deepEqual(playground.errors, []);
+    assert.deepEqual(suite.playground.errors, []);
   });
 }

@@ -3,9 +3,9 @@
 // at a time, forward and back, with the buttons and the keys, and what each
 // step shows: its character, the output lines it printed, the slot it wrote
 // and the state it left. A character and its slot point at each other.
-import { test, before, after } from 'node:test';
+import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { serve, launch, openPlayground, andRun } from './harness.mjs';
+import { andRun, playgroundSuite } from './harness.mjs';
 
 const STATEMENT = 'printcal([1\n20-7]);';
 const NOT = ['not a number!'];
@@ -25,26 +25,9 @@ const STEPS = [
 ];
 const LAST = STEPS.length + 1;
 
-let server;
-let browser;
-before(async () => {
-  server = await serve();
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+const suite = playgroundSuite();
 
-async function withPage(t, fn, options = {}) {
-  const opened = await openPlayground(browser, server.url, options);
-  try {
-    await fn(opened.page);
-    assert.deepEqual(opened.errors, []);
-  } finally {
-    await opened.context.close();
-  }
-}
+const withPage = (t, fn, options) => suite.withPage(fn, options);
 
 // What the page shows of the step it is on.
 function onScreen(page) {
