@@ -6,12 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <filesystem>
-#include <random>
 #include <string>
 #include <string_view>
 
 #include "output.hpp"
+#include "scratch_folder.hpp"
 #include "state.hpp"
 
 #ifndef _WIN32
@@ -21,31 +20,11 @@
 namespace kelvash {
 namespace {
 
-namespace fs = std::filesystem;
-
 class ProgramsTest : public testing::Test {
    protected:
     void SetUp() override
     {
-        home = fs::current_path();
-        // A name of its own: the suite may run in several copies at once.
-        scratch = fs::temp_directory_path() /
-                  ("kelvash-programs-" +
-                   std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) +
-                   "-" + std::to_string(std::random_device{}()));
-        fs::remove_all(scratch);
-        fs::create_directories(scratch);
-        fs::current_path(scratch);
-        std::FILE* input = std::fopen("tf.txt", "wb");
-        ASSERT_NE(input, nullptr);
-        const std::string_view text = "printcal([12+3]);";
-        std::fwrite(text.data(), 1, text.size(), input);
-        std::fclose(input);
-    }
-    void TearDown() override
-    {
-        fs::current_path(home);
-        fs::remove_all(scratch);
+        ScratchFolder::write_input("printcal([12+3]);");
     }
 
     // The program's status and everything it printed, from the initial state.
@@ -70,8 +49,7 @@ class ProgramsTest : public testing::Test {
     }
 
    private:
-    fs::path home;
-    fs::path scratch;
+    ScratchFolder folder{"kelvash-programs"};
 };
 
 // Nothing prepared the console, so nothing clears it: the output starts with

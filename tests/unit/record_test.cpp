@@ -7,12 +7,12 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <random>
 #include <string>
 #include <string_view>
 
 #include "output.hpp"
 #include "programs.hpp"
+#include "scratch_folder.hpp"
 #include "state.hpp"
 
 namespace kelvash {
@@ -24,15 +24,6 @@ class RecordTest : public testing::Test {
    protected:
     void SetUp() override
     {
-        home = fs::current_path();
-        // A name of its own: the suite may run in several copies at once.
-        scratch = fs::temp_directory_path() /
-                  ("kelvash-record-" +
-                   std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) +
-                   "-" + std::to_string(std::random_device{}()));
-        fs::remove_all(scratch);
-        fs::create_directories(scratch);
-        fs::current_path(scratch);
         sink = std::tmpfile();
         ASSERT_NE(sink, nullptr);
         output_to(sink);
@@ -43,24 +34,18 @@ class RecordTest : public testing::Test {
         keep_scan_steps(false);
         output_to(nullptr);
         std::fclose(sink);
-        fs::current_path(home);
-        fs::remove_all(scratch);
     }
 
     // Runs the named program over `text` as tf.txt; returns its exit status.
     static int run(std::string_view text, const char* program = "run")
     {
-        if (std::FILE* file = std::fopen("tf.txt", "wb")) {
-            std::fwrite(text.data(), 1, text.size(), file);
-            std::fclose(file);
-        }
+        ScratchFolder::write_input(text);
         reset_state();
         return find_program(program)->run();
     }
 
    private:
-    fs::path home;
-    fs::path scratch;
+    ScratchFolder folder{"kelvash-record"};
     std::FILE* sink = nullptr;
 };
 
