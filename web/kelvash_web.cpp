@@ -58,6 +58,21 @@ class Json {
         string(name);
         raw(":");
     }
+    void field(const char* name, int value)
+    {
+        key(name);
+        number(value);
+    }
+    void field(const char* name, bool value)
+    {
+        key(name);
+        boolean(value);
+    }
+    void field(const char* name, const char* text)
+    {
+        key(name);
+        string(text);
+    }
     void range(int first, int count)
     {
         raw("[");
@@ -157,30 +172,18 @@ void write_rejections()
 void write_step(const kelvash::ScanStep& step, int first_line, int end_line)
 {
     json.raw("{");
-    json.key("position");
-    json.number(step.position);
-    json.key("byte");
-    json.number(step.byte);
-    json.key("kind");
-    json.string(kind_of(step.byte));
-    json.key("slot");
-    json.number(step.slot);
-    json.key("value");
-    json.number(step.value);
-    json.key("exponent");
-    json.number(step.exponent);
-    json.key("store_num");
-    json.number(step.store_num);
-    json.key("put_numresults");
-    json.number(step.put_numresults);
-    json.key("clear_check");
-    json.number(step.clear_check);
-    json.key("calculate_lenght");
-    json.number(step.calculate_lenght);
-    json.key("total");
-    json.number(step.total);
-    json.key("wrapped");
-    json.boolean(step.wrapped);
+    json.field("position", step.position);
+    json.field("byte", step.byte);
+    json.field("kind", kind_of(step.byte));
+    json.field("slot", step.slot);
+    json.field("value", step.value);
+    json.field("exponent", step.exponent);
+    json.field("store_num", step.store_num);
+    json.field("put_numresults", step.put_numresults);
+    json.field("clear_check", step.clear_check);
+    json.field("calculate_lenght", step.calculate_lenght);
+    json.field("total", step.total);
+    json.field("wrapped", step.wrapped);
     json.key("lines");
     json.range(first_line, end_line - first_line);
     json.raw("}");
@@ -215,15 +218,12 @@ void write_scan()
     json.raw("]");
     json.key("stop");
     json.raw("{");
-    json.key("position");
-    json.number(run_record.stop_position);
-    json.key("reason");
-    json.string(run_record.stop == kelvash::Stop::line_feed ? "line feed" : "start");
+    json.field("position", run_record.stop_position);
+    json.field("reason", run_record.stop == kelvash::Stop::line_feed ? "line feed" : "start");
     json.raw("}");
     json.key("keyword_lines");
     json.range(0, scan_first);
-    json.key("end_line");
-    json.number(line);
+    json.field("end_line", line);
     json.raw("}");
 }
 
@@ -234,22 +234,14 @@ void write_record(const char* program, int status)
     output_lines.read();
     json.clear();
     json.raw("{");
-    json.key("program");
-    json.string(program);
-    json.key("status");
-    json.number(status);
-    json.key("accepted");
-    json.boolean(run_record.accepted);
-    json.key("table_cleared");
-    json.boolean(run_record.table_cleared);
-    json.key("total");
-    json.number(state.new_total);
-    json.key("total_wrapped");
-    json.boolean(run_record.total_wrapped);
-    json.key("loaded");
-    json.number(run_record.loaded);
-    json.key("length");
-    json.number(run_record.length);
+    json.field("program", program);
+    json.field("status", status);
+    json.field("accepted", run_record.accepted);
+    json.field("table_cleared", run_record.table_cleared);
+    json.field("total", state.new_total);
+    json.field("total_wrapped", run_record.total_wrapped);
+    json.field("loaded", run_record.loaded);
+    json.field("length", run_record.length);
     // The last two bytes of the text, for telling why its end was refused.
     json.key("last_bytes");
     json.raw("[");
@@ -259,12 +251,9 @@ void write_record(const char* program, int status)
         json.number(kelvash::byte_at(i));
     }
     json.raw("]");
-    json.key("keyword");
-    json.string(state.print_token);
-    json.key("keyword_matched");
-    json.number(state.code);
-    json.key("token");
-    json.number(state.token);
+    json.field("keyword", state.print_token);
+    json.field("keyword_matched", state.code);
+    json.field("token", state.token);
     write_rejections();
     json.key("table");
     json.raw("[");
@@ -297,24 +286,17 @@ EMSCRIPTEN_KEEPALIVE const char* kelvash_web_about()
         json.raw(separator);
         separator = ",";
         json.raw("{");
-        json.key("name");
-        json.string(program.name);
-        json.key("summary");
-        json.string(program.summary);
+        json.field("name", program.name);
+        json.field("summary", program.summary);
         json.raw("}");
     }
     json.raw("]");
-    json.key("input");
-    json.string("tf.txt");
-    json.key("output");
-    json.string(OUTPUT_FILE);
-    json.key("limit");
-    json.number(TEXT_CAPACITY - 1);
+    json.field("input", "tf.txt");
+    json.field("output", OUTPUT_FILE);
+    json.field("limit", TEXT_CAPACITY - 1);
     // The interpreter reads at most one byte past its limit.
-    json.key("read_at_most");
-    json.number(TEXT_CAPACITY);
-    json.key("slots");
-    json.number(TABLE_SLOTS);
+    json.field("read_at_most", TEXT_CAPACITY);
+    json.field("slots", TABLE_SLOTS);
     json.raw("}");
     return json.text();
 }
