@@ -20,6 +20,7 @@ namespace {
 std::FILE* target_stream = nullptr;  // standard output until told otherwise
 bool colours = true;
 int write_error = 0;
+bool in_memory = false;
 std::size_t flushed = 0;  // bytes that left the buffer since output_to
 
 std::FILE* target()
@@ -32,10 +33,22 @@ std::FILE* target()
 void output_to(std::FILE* to)
 {
     target_stream = to;
+    in_memory = false;
     used = 0;
     flushed = 0;
     last_byte = 0;
     write_error = 0;
+}
+
+void output_to_memory()
+{
+    output_to(nullptr);
+    in_memory = true;
+}
+
+std::string_view output_held()
+{
+    return {buffer, used};
 }
 
 void output_colours(bool on)
@@ -45,7 +58,7 @@ void output_colours(bool on)
 
 int output_flush()
 {
-    if (used > 0 && write_error == 0) {
+    if (used > 0 && write_error == 0 && !in_memory) {
         errno = 0;
         if (std::fwrite(buffer, 1, used, target()) != used) {
             write_error = errno != 0 ? errno : EIO;
