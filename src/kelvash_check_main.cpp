@@ -118,6 +118,42 @@ bool is_option(std::string_view arg)
     return starts_with(arg, "-") && arg != "-" && arg != "--";
 }
 
+std::string parse_colour(std::string_view value, bool has_value, Options& options)
+{
+    if (!has_value || value == "always") {
+        options.colour = ColourChoice::always;
+    } else if (value == "never") {
+        options.colour = ColourChoice::never;
+    } else if (value == "auto") {
+        options.colour = ColourChoice::automatic;
+    } else {
+        return "--color takes auto, always or never, not '" + std::string(value) + "'";
+    }
+    return {};
+}
+
+std::string parse_expect(std::string_view name, std::string_view value, Options& options,
+                         bool& expect_given)
+{
+    if (expect_given) {
+        return "only one of --expect and --expect-total";
+    }
+    expect_given = true;
+    if (name == "--expect-total") {
+        options.expect = Expect::total;
+        if (!parse_total(value, options.total)) {
+            return "--expect-total takes a 32-bit integer, not '" + std::string(value) + "'";
+        }
+    } else if (value == "accepted") {
+        options.expect = Expect::accepted;
+    } else if (value == "rejected") {
+        options.expect = Expect::rejected;
+    } else {
+        return "--expect takes accepted or rejected, not '" + std::string(value) + "'";
+    }
+    return {};
+}
+
 // Reads one option into `options`. Returns the problem, or empty when it is
 // a good one.
 std::string parse_option(std::string_view arg, Options& options, bool& expect_given)
@@ -131,39 +167,16 @@ std::string parse_option(std::string_view arg, Options& options, bool& expect_gi
     } else if (name == "--steps" && !has_value) {
         options.steps = true;
     } else if (name == "--color" || name == "--colour") {
-        if (!has_value || value == "always") {
-            options.colour = ColourChoice::always;
-        } else if (value == "never") {
-            options.colour = ColourChoice::never;
-        } else if (value == "auto") {
-            options.colour = ColourChoice::automatic;
-        } else {
-            return "--color takes auto, always or never, not '" + std::string(value) + "'";
-        }
+        return parse_colour(value, has_value, options);
     } else if (name == "--program" && has_value) {
         options.program = find_program(value);
         if (options.program == nullptr) {
             return "no program named '" + std::string(value) + "' (run, tokens or reset)";
         }
     } else if ((name == "--expect" || name == "--expect-total") && has_value) {
-        if (expect_given) {
-            return "only one of --expect and --expect-total";
-        }
-        expect_given = true;
-        if (name == "--expect-total") {
-            options.expect = Expect::total;
-            if (!parse_total(value, options.total)) {
-                return "--expect-total takes a 32-bit integer, not '" + std::string(value) + "'";
-            }
-        } else if (value == "accepted") {
-            options.expect = Expect::accepted;
-        } else if (value == "rejected") {
-            options.expect = Expect::rejected;
-        } else {
-            return "--expect takes accepted or rejected, not '" + std::string(value) + "'";
-        }
+        return parse_expect(name, value, options, expect_given);
     } else if (name == "--files-from" && has_value && !value.empty()) {
-        options.files_from = arg.data() + equals + 1;
+        options.files_from = value.data();
     } else {
         return "unknown option '" + std::string(arg) + "'";
     }
@@ -241,14 +254,14 @@ std::string describe(int byte)
 
 // The loaded bytes, and for a text too long the 100th that was read.
 struct Loaded {
-    const unsigned char* bytes;
+    const char* bytes;
     int size;
     int extra = -1;  // the byte after them, or -1
 
     int at(int i) const
     {
         if (i >= 0 && i < size) {
-            return bytes[i];
+            return static_cast<unsigned char>(bytes[i]);
         }
         return i == size ? extra : -1;
     }
@@ -260,7 +273,7 @@ struct Loaded {
 
 Loaded loaded_text()
 {
-    Loaded text{reinterpret_cast<const unsigned char*>(state.get_value), run_record.loaded};
+    Loaded text{state.get_value, run_record.loaded};
     if (run_record.too_long) {
         text.extra = run_record.too_long_at.byte;
     }
@@ -446,8 +459,7 @@ void line_end_hint(const Loaded& text, std::string_view file, int statement_leng
     message += " follows it (an editor adds one at the end of a file); ";
     message += "write the file without it";
     if (plain_statement(text, statement_length)) {
-        const std::string statement(reinterpret_cast<const char*>(text.bytes),
-                                    static_cast<std::size_t>(statement_length));
+        const std::string statement(text.bytes, static_cast<std::size_t>(statement_length));
 #ifdef _WIN32
         message += ", in PowerShell: Set-Content " + std::string(file) + " '" + statement +
                    "' -NoNewline -Encoding ascii";
@@ -880,28 +892,28 @@ int finish(int status)
     return 1;
 }
 
-}  // namespace
-
-int main(int argc, char** argv)
+// Reads the options, wherever they stand among the paths. Returns the exit
+// status when the program ends here (help, version, a usage error), else -1.
+int parse_arguments(int argc, char** argv, Options& options, bool& paths_given)
 {
-    Options options;
-    options.program = &programs().front();
     bool expect_given = false;
-    bool paths_given = false;
     bool options_end = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
-        if (options_end || !is_option(arg)) {
-            options_end = options_end || arg == "--";
-            paths_given = paths_given || arg != "--";
+        if (!options_end && arg == "--") {
+            options_end = true;
             continue;
         }
-        if (arg == "--help" || arg == "--version") {
-            if (arg == "--version") {
-                out(PROGRAM);
-                out(" " KELVASH_VERSION "\n");
-                return finish(0);
-            }
+        if (options_end || !is_option(arg)) {
+            paths_given = true;
+            continue;
+        }
+        if (arg == "--version") {
+            out(PROGRAM);
+            out(" " KELVASH_VERSION "\n");
+            return finish(0);
+        }
+        if (arg == "--help") {
             return finish(help());
         }
         const std::string problem = parse_option(arg, options, expect_given);
@@ -912,6 +924,20 @@ int main(int argc, char** argv)
     if (options.steps && !options.json) {
         return usage_error("--steps goes with --json");
     }
+    return -1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    Options options;
+    options.program = &programs().front();
+    bool paths_given = false;
+    const int ended = parse_arguments(argc, argv, options, paths_given);
+    if (ended >= 0) {
+        return ended;
+    }
     colours = !options.json && colours_wanted(options.colour);
     if (colours) {
         enable_terminal_colours();
@@ -919,7 +945,7 @@ int main(int argc, char** argv)
     const ConsoleRules file_rules = console_rules(false, nullptr, std::getenv("NO_COLOR"));
     Run run{options, file_rules.colours, {}};
 
-    options_end = false;
+    bool options_end = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (!options_end && arg == "--") {
@@ -934,6 +960,5 @@ int main(int argc, char** argv)
     } else if (!paths_given) {
         check(run, "tf.txt");
     }
-    const bool good = lists_read && run.wanted;
-    return finish(good ? 0 : 1);
+    return finish(lists_read && run.wanted ? 0 : 1);
 }

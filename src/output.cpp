@@ -58,7 +58,10 @@ void output_colours(bool on)
 
 int output_flush()
 {
-    if (used > 0 && write_error == 0 && !in_memory) {
+    if (in_memory) {
+        return 0;
+    }
+    if (used > 0 && write_error == 0) {
         errno = 0;
         if (std::fwrite(buffer, 1, used, target()) != used) {
             write_error = errno != 0 ? errno : EIO;
@@ -68,6 +71,21 @@ int output_flush()
     used = 0;
     return write_error;
 }
+
+namespace {
+
+// Empties a full buffer: out to the stream, or, held in memory, dropped.
+void make_room()
+{
+    if (in_memory) {
+        flushed += used;
+        used = 0;
+        return;
+    }
+    output_flush();
+}
+
+}  // namespace
 
 std::size_t output_count()
 {
@@ -83,7 +101,7 @@ void output_detail::put_text_in_parts(const char* text, std::size_t length)
         used += room;
         text += room;
         length -= room;
-        output_flush();
+        make_room();
     }
     std::memcpy(buffer + used, text, length);
     used += length;
@@ -101,7 +119,7 @@ void put_number(int value)
 void put_byte(Byte byte)
 {
     if (used == CAPACITY) {
-        output_flush();
+        make_room();
     }
     buffer[used] = static_cast<char>(byte.value);
     used += 1;
