@@ -29,7 +29,7 @@ void report_too_long()
 
 std::FILE* open_input()
 {
-    std::FILE* in = std::fopen("tf.txt", "r");
+    std::FILE* in = std::fopen(INPUT_FILE, "r");
     if (in == nullptr) {
         run_record.cannot_open = true;
         report_file_error("open");
