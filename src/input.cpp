@@ -110,7 +110,7 @@ int next_char(std::FILE* in)
 
 std::FILE* open_input()
 {
-    std::FILE* in = open_stream("tf.txt");
+    std::FILE* in = open_stream(INPUT_FILE);
     if (in == nullptr) {
         run_record.cannot_open = true;
         report_file_error("open");
