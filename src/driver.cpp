@@ -119,13 +119,21 @@ void checktokennumber()
         put(RED, "unexpected event has occured!\n", DEFAULT_COLOURS);
         return;
     }
+    if (const char* label = token_label(state.token)) {
+        put("Token ", label, ": ", state.token, "\n");
+    }
+}
+
+const char* token_label(int token)
+{
     static constexpr const char* labels[] = {
         "NULL",          "NUMBER",    "PLUS",       "PRE_UNKNOWN",
         "PRE_OPERATION", "OPERATION", "WHITESPACE", "END_OF_STATEMENT",
     };
-    if (state.token >= 0 && state.token < static_cast<int>(std::size(labels))) {
-        put("Token ", labels[state.token], ": ", state.token, "\n");
+    if (token >= 0 && token < static_cast<int>(std::size(labels))) {
+        return labels[token];
     }
+    return nullptr;
 }
 
 }  // namespace kelvash

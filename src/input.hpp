@@ -7,6 +7,9 @@
 
 namespace kelvash {
 
+// The input file, in the working directory.
+inline constexpr char INPUT_FILE[] = "tf.txt";
+
 // What loading the input file into the text buffer came to.
 enum class Load {
     complete,    // end of file reached; the text is in get_value

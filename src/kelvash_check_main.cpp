@@ -774,7 +774,7 @@ void check(Run& run, std::string_view arg)
     output_colours(run.run_colours);
     checked.status = checked.program->run();
     checked.printed = output_held();
-    input_from_file("tf.txt");
+    input_from_file(INPUT_FILE);
 
     checked.unreadable = run_record.cannot_open || run_record.cannot_read;
     checked.rejected = checked.unreadable || run_record.too_long || run_record.keyword_missing ||

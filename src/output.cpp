@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <csignal>
 #include <cstring>
 
 namespace kelvash {
@@ -141,16 +142,33 @@ unsigned char output_last_byte()
     return last_byte;
 }
 
+void output_prepare()
+{
+#ifdef SIGXFSZ
+    // Past the file-size limit a write then fails with EFBIG, and is told
+    // like any other failed write, instead of the signal killing the program
+    // in silence.
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
+}
+
 int finish_output(const char* program, int status)
 {
-    // The write may fail at the flush or only when the stream is closed; the
-    // first failure is the one to report.
+    // The write may fail at the flush, at the stream's own flush, or only
+    // when the stream is closed; the first failure is the one to report. The
+    // stream is checked before it is closed because Windows' fclose returns 0
+    // even when the flush it made failed.
     int reason = output_flush();
+    errno = 0;
+    if (reason == 0 && (std::fflush(stdout) != 0 || std::ferror(stdout) != 0)) {
+        reason = errno != 0 ? errno : EIO;
+    }
     errno = 0;
     if (std::fclose(stdout) != 0 && reason == 0) {
         reason = errno != 0 ? errno : EIO;
     }
-    if (reason == 0) {
+    // A run that wrote nothing lost nothing, even to a closed stream.
+    if (reason == 0 || output_count() == 0) {
         return status;
     }
     std::fputs(program, stderr);

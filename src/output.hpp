@@ -83,9 +83,13 @@ unsigned char output_last_byte();
 // write is reported again by every later flush.
 int output_flush();
 
+// Call first in a program's main: a write past the file-size limit then
+// fails and is reported, rather than ending the program by a signal.
+void output_prepare();
+
 // At exit: writes out and closes standard output. Returns `status`, or 1
 // after telling standard error (as "<program>: write error: <reason>") that
-// output was lost.
+// output was lost; a program that wrote nothing keeps its `status`.
 int finish_output(const char* program, int status);
 
 inline void put_piece(const char* text)

@@ -29,7 +29,7 @@ struct ScanStep {
     int put_numresults;    // next slot to be written
     int clear_check;       // characters stepped over so far
     int calculate_lenght;  // cursor: the next position to the left
-    int total;             // 32-bit total of the values written so far
+    int running_total;     // 32-bit sum of the values written so far
     bool wrapped;          // the digit's place value did not fit in 32 bits
     int output_end;        // output position after the lines the step printed
 };
@@ -54,14 +54,14 @@ struct RunOutcome {
     bool too_long = false;
     bool keyword_missing = false;
     bool terminator_missing = false;
-    bool scanned = false;       // the number scan ran (known when steps are kept)
+    bool scanned = false;       // the number scan ran
     int scan_output_start = 0;  // output position where the scan's lines begin
     int step_count = 0;         // steps[0] to steps[step_count - 1] are this run's
     Stop stop = Stop::start;
     int stop_position = 0;
     bool accepted = false;       // a "results:" line was printed
     bool table_cleared = false;  // the reset dump cleared the place-value table
-    int total = 0;               // new_total as gt_results left it
+    int total = 0;               // the run's total: new_total as gt_results left it
     bool total_wrapped = false;  // the numbers' exact sum does not fit in 32 bits
 
     // Exact values beside the wrapping ones, to tell when wrapping happened.
@@ -94,7 +94,8 @@ extern bool scan_steps_kept;
 // The place of `position` in the loaded text, with `byte` found there.
 Place place_of(int position, int byte);
 
-// Notes that the scan starts, at the present output position.
+// Notes that the scan starts, at the present output position; on every run,
+// kept steps or not.
 void record_scan_start();
 
 // Notes the step the scan just made on the character at `position`, which

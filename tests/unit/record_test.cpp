@@ -72,13 +72,13 @@ TEST_F(RecordTest, StepsOfAStatementInTheOrderTaken)
     EXPECT_EQ(three.byte, '3');
     EXPECT_EQ(three.value, 3);
     EXPECT_EQ(three.exponent, 10);
-    EXPECT_EQ(three.total, 3);
+    EXPECT_EQ(three.running_total, 3);
     EXPECT_EQ(r.steps[4].value, 0);
     EXPECT_EQ(r.steps[4].exponent, 1);
     EXPECT_EQ(r.steps[6].value, 10);
     EXPECT_EQ(r.steps[6].store_num, 10);
     EXPECT_EQ(r.steps[6].exponent, 100);
-    EXPECT_EQ(r.steps[16].total, 15);
+    EXPECT_EQ(r.steps[16].running_total, 15);
     EXPECT_EQ(r.steps[16].byte, 'p');
     EXPECT_EQ(r.stop, Stop::start);
     EXPECT_EQ(r.stop_position, 0);
@@ -182,6 +182,7 @@ TEST_F(RecordTest, AFileThatCannotBeOpenedAndStepsNotAskedFor)
     EXPECT_TRUE(run_record.accepted);
     EXPECT_EQ(run_record.total, 15);
     EXPECT_EQ(run_record.step_count, 0);
+    EXPECT_TRUE(run_record.scanned);  // known on every run, steps kept or not
 }
 
 // Every run starts its exact values afresh: a scan whose first step is a
@@ -213,7 +214,7 @@ TEST_F(RecordTest, EachRunCountsItsOwnExactValues)
             const ScanStep& step = r.steps[k];
             total =
                 static_cast<int>(static_cast<unsigned>(total) + static_cast<unsigned>(step.value));
-            EXPECT_EQ(step.total, total) << "step " << k;
+            EXPECT_EQ(step.running_total, total) << "step " << k;
             if (checkdigit(step.byte) == 0) {
                 EXPECT_FALSE(step.wrapped) << "step " << k;
             }
