@@ -158,6 +158,8 @@ export function showStep(view, k, info) {
   }
   const next = scan?.steps[k];
   if (next) mark(cells[next.position], 'next');
+  // A place value shows under its digit from the digit's step on.
+  scan?.steps.forEach((s, i) => cells[s.position]?.classList.toggle('ahead', i >= k));
   $('step-text').textContent = scan ? words.stepText(record, k, info) : '';
   $('step-printed').hidden = printed.length === 0;
   $('step-printed').lastChild.replaceChildren(...printed);
@@ -183,9 +185,11 @@ export function keepInView(view, indexes) {
   const cell = view.marked.find(([e]) => e.getAttribute('aria-current') === 'step')?.[0];
   const strip = $('scan');
   if (cell) {
-    const left = cell.offsetLeft - strip.offsetLeft;
-    if (left < strip.scrollLeft || left + cell.offsetWidth > strip.scrollLeft + strip.clientWidth) {
-      strip.scrollLeft = left - strip.clientWidth / 2;
+    // Room on either side for the character scanned next, to its left.
+    const left = cell.getBoundingClientRect().left - strip.getBoundingClientRect().left;
+    const room = 2 * cell.offsetWidth;
+    if (left < room || left + cell.offsetWidth + room > strip.clientWidth) {
+      strip.scrollLeft += left - strip.clientWidth / 2;
     }
   }
   const top = document.querySelector('.stepper').getBoundingClientRect().top;
