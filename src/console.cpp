@@ -23,26 +23,6 @@ namespace {
 
 bool clear_allowed = false;
 
-bool stdout_is_terminal()
-{
-#ifdef _WIN32
-    return _isatty(_fileno(stdout)) != 0;
-#else
-    return isatty(STDOUT_FILENO) != 0;
-#endif
-}
-
-void enable_colours()
-{
-#ifdef _WIN32
-    HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
-    DWORD mode = 0;
-    if (out != INVALID_HANDLE_VALUE && GetConsoleMode(out, &mode) != 0) {
-        SetConsoleMode(out, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
-    }
-#endif
-}
-
 #ifdef _WIN32
 bool is_console(DWORD which)
 {
@@ -81,6 +61,26 @@ bool console_window_seen()
 
 }  // namespace
 
+bool stdout_is_terminal()
+{
+#ifdef _WIN32
+    return _isatty(_fileno(stdout)) != 0;
+#else
+    return isatty(STDOUT_FILENO) != 0;
+#endif
+}
+
+void enable_terminal_colours()
+{
+#ifdef _WIN32
+    HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+    DWORD mode = 0;
+    if (out != INVALID_HANDLE_VALUE && GetConsoleMode(out, &mode) != 0) {
+        SetConsoleMode(out, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
+    }
+#endif
+}
+
 ConsoleRules console_rules(bool stdout_is_terminal, const char* term, const char* no_color)
 {
     const bool dumb = stdout_is_terminal && term != nullptr && std::strcmp(term, "dumb") == 0;
@@ -102,7 +102,7 @@ void console_prepare()
     clear_allowed = rules.clear;
     output_colours(rules.colours);
     if (terminal) {
-        enable_colours();
+        enable_terminal_colours();
     }
 }
 
