@@ -19,9 +19,12 @@ namespace kelvash {
 
 namespace {
 
+const char* input_path = INPUT_FILE;  // null: standard input
+
 // "cannot open" / "cannot read" for tf.txt, with the system's reason.
 void report_file_error(const char* what)
 {
+    run_record.error_number = errno;
     const char* reason = std::strerror(errno);
     put(RED, "Error: cannot ", what, " 'tf.txt': ", reason, "\n", DEFAULT_COLOURS);
 }
@@ -108,9 +111,22 @@ int next_char(std::FILE* in)
 
 }  // namespace
 
+void input_from_file(const char* path)
+{
+    input_path = path;
+}
+
+void input_from_standard_input()
+{
+    input_path = nullptr;
+}
+
 std::FILE* open_input()
 {
-    std::FILE* in = open_stream(INPUT_FILE);
+    if (input_path == nullptr) {
+        return stdin;
+    }
+    std::FILE* in = open_stream(input_path);
     if (in == nullptr) {
         run_record.cannot_open = true;
         report_file_error("open");
@@ -130,6 +146,7 @@ Load load_text(std::FILE* in)
         if (s.a >= TEXT_CAPACITY - 1) {
             run_record.too_long = true;
             run_record.loaded = s.a;
+            run_record.too_long_at = place_of(s.a, s.checker);
             report_too_long();
             return Load::too_long;
         }
@@ -150,10 +167,17 @@ Load load_text(std::FILE* in)
     return Load::complete;
 }
 
+void close_input_stream(std::FILE* in)
+{
+    if (in != stdin) {
+        std::fclose(in);
+    }
+}
+
 void close_input()
 {
     if (state.tf != nullptr) {
-        std::fclose(state.tf);
+        close_input_stream(state.tf);
         state.tf = nullptr;
     }
 }

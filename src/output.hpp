@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 namespace kelvash {
 
@@ -35,6 +36,13 @@ struct Byte {
 // whether colour sequences are written. Setting the stream empties the buffer.
 void output_to(std::FILE* to);
 void output_colours(bool on);
+
+// Keeps the output in the buffer instead of writing it anywhere, for a front
+// end that runs many programs in one process: output_held gives what was put
+// since, until output_to or output_to_memory starts afresh. The buffer holds
+// more than the longest run; what would not fit is dropped.
+void output_to_memory();
+std::string_view output_held();
 
 namespace output_detail {
 inline constexpr std::size_t CAPACITY = 1 << 15;  // more than the longest run

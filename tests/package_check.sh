@@ -101,7 +101,7 @@ $report"
     # control-flow property, so the linked programs cannot have one even
     # though every object of kelvash is built with -fcf-protection.
     dpkg-deb -x "$package" "$scratch/root"
-    for f in kelvash kelvash-debug; do
+    for f in kelvash kelvash-debug kelvash-check; do
         program=$scratch/root/usr/bin/$f
         no_comment "$program" "usr/bin/$f"
         status=0
@@ -115,10 +115,10 @@ zip)
     top=$scratch/$(ls "$scratch")
     version=$(basename "$package" | sed -n 's/^kelvash-\([0-9][0-9.]*\)-.*/\1/p')
     [ -n "$version" ] || fail "its name has no version"
-    for f in kelvash.exe kelvash-debug.exe README.txt LICENSE.txt tf.txt licences/README.txt; do
+    for f in kelvash.exe kelvash-debug.exe kelvash-check.exe README.txt LICENSE.txt tf.txt licences/README.txt; do
         [ -f "$top/$f" ] || fail "lacks $f"
     done
-    for f in kelvash kelvash-debug; do
+    for f in kelvash kelvash-debug kelvash-check; do
         exe=$top/$f.exe
         x86_64-w64-mingw32-objdump -h "$exe" | grep -q '\.debug' && fail "$f.exe is not stripped"
         [ -z "$(x86_64-w64-mingw32-nm "$exe" 2>/dev/null)" ] || fail "$f.exe has symbols"
@@ -162,11 +162,18 @@ zip)
     [ "$status" = 0 ] && [ "$last" = "results: 15" ] ||
         fail "kelvash.exe in the unpacked folder ended with status $status and '$last'"
     check_examples "$top" env NO_COLOR=1 wine "$top/kelvash.exe"
+    # The checker over every example folder in one run, by Windows paths.
+    set --
+    for example in "$top"/example/*/; do
+        set -- "$@" "example\\$(basename "$example")"
+    done
+    (cd "$top" && wine kelvash-check.exe tf.txt "$@" < /dev/null > "$scratch/check.out" 2>&1) ||
+        fail "kelvash-check.exe on the examples: $(cat "$scratch/check.out")"
     ;;
 tgz)
     cd "$scratch" && tar xzf "$package"
     top=$scratch/$(ls "$scratch")
-    for f in kelvash kelvash-debug; do
+    for f in kelvash kelvash-debug kelvash-check; do
         program=$top/bin/$f
         [ -x "$program" ] || fail "lacks bin/$f"
         # No program interpreter and no shared library: nothing to load; and
@@ -188,6 +195,8 @@ tgz)
     last=$(cd "$top" && env -i bin/kelvash | tail -n 1)
     [ "$last" = "results: 15" ] || fail "the unpacked bin/kelvash printed '$last'"
     check_examples "$top" env -i "$top/bin/kelvash"
+    (cd "$top" && env -i bin/kelvash-check tf.txt example/* > "$scratch/check.out" 2>&1) ||
+        fail "bin/kelvash-check on the examples: $(cat "$scratch/check.out")"
     ;;
 *)
     echo "usage: $0 deb|zip|tgz <package>"

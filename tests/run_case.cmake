@@ -21,6 +21,7 @@
 #             that the environment of whoever runs the tests never changes a
 #             result
 #   output-to a device to send standard output to instead of capturing it
+#   stdin     what standard input holds (absent: it is empty, /dev/null)
 #   stream    a condition of standard output that makes writing it fail, run
 #             by stream.sh (closed, broken-pipe, file-size-limit, ...); the
 #             status is the shell's, 128 + the signal's number for a signal
@@ -123,10 +124,15 @@ else()
     ${wrappers} ${EMULATOR} "${program}" ${command})
 endif()
 
+set(input_file /dev/null)
+if(EXISTS "${CASE}/stdin")
+  set(input_file "${CASE}/stdin")
+endif()
+
 execute_process(
   COMMAND ${run}
   WORKING_DIRECTORY "${run_dir}"
-  INPUT_FILE /dev/null
+  INPUT_FILE "${input_file}"
   OUTPUT_FILE "${out_file}"
   ERROR_FILE "${err_file}"
   RESULT_VARIABLE status
