@@ -4,6 +4,7 @@
 // the interpreter keeps of it (kelvash_web_run); the page works out none of
 // the interpreter's rules. Every run goes through kelvashPlayground.run.
 import createKelvash from './kelvash.js';
+import { wireTakeaway } from './takeaway.js';
 import { outputLines, linesIn, editorText, glyph, byteOrderMark, toBase64Url, fromBase64Url } from './render.js';
 
 const STORAGE_KEY = 'kelvash.statement';
@@ -577,6 +578,7 @@ async function start() {
   buildPrograms();
   buildTable(info.slots);
   wire();
+  wireTakeaway(() => statement.bytes, () => shown?.record);
   const linked = statementFromLocation();
   const stored = linked ? null : storedStatement();
   setStatement(linked ?? stored ?? encoder.encode(editor.value), { from: linked ? 'link' : 'start' });
