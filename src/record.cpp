@@ -30,6 +30,20 @@ constexpr std::uint64_t capped(std::uint64_t value)
 
 }  // namespace
 
+Place place_of(int position, int byte)
+{
+    Place place{position, 1, 1, byte};
+    for (int i = 0; i < position && i < TEXT_CAPACITY; ++i) {
+        if (state.get_value[i] == '\n') {
+            place.line += 1;
+            place.column = 1;
+        } else {
+            place.column += 1;
+        }
+    }
+    return place;
+}
+
 void record_scan_start()
 {
     run_record.scanned = true;

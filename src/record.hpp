@@ -35,6 +35,16 @@ struct ScanStep {
     int output_end;        // output position after the lines the step printed
 };
 
+// Where a rejection was decided: a position in the text, its line and column
+// (from 1; a line feed ends the line it is on) and the byte found there, or -1
+// when the file ended before that position.
+struct Place {
+    int position = 0;
+    int line = 1;
+    int column = 1;
+    int byte = -1;
+};
+
 // What a run came to. Apart from the steps below, so that starting a record
 // afresh is a few stores, not the whole table of steps.
 struct RunOutcome {
@@ -59,6 +69,12 @@ struct RunOutcome {
     // They stop growing past 2^40, which is enough to know.
     std::uint64_t exact_exponent = 1;
     std::uint64_t exact_total = 0;
+
+    // Where each rejection above was decided, for a front end that points at it.
+    Place too_long_at;     // the 100th character
+    Place keyword_at;      // the first character that differs from the keyword
+    Place terminator_at;   // the last character of the text
+    int error_number = 0;  // errno of a file that could not be opened or read
 };
 
 struct RunRecord : RunOutcome {
@@ -75,6 +91,9 @@ void start_record();
 // kept for every run after.
 void keep_scan_steps(bool on);
 extern bool scan_steps_kept;
+
+// The place of `position` in the loaded text, with `byte` found there.
+Place place_of(int position, int byte);
 
 // Notes that the scan starts, at the present output position; on every run,
 // kept steps or not.

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // The playground page: its parts wired together. The interpreter runs in
 // bridge.js, the words are words.js's, the stepper's state is stepper.js's
-// and the drawing view.js's; the statement's storage is statement.js's.
+// and the drawing view.js's; the statement's storage is statement.js's, and
+// what a learner saves of a run takeaway.js's.
 // Every run goes through kelvashPlayground.run.
 import { run, about } from './bridge.js';
 import { outputLines, editorText, byteOrderMark } from './render.js';
@@ -9,6 +10,7 @@ import * as words from './words.js';
 import { createStepper, stepOfLine, stepOfPosition, stepOfSlot } from './stepper.js';
 import * as view from './view.js';
 import { linkedStatement, savedStatement, keepStatement, unheldBytes, asEdited } from './statement.js';
+import { wireTakeaway } from './takeaway.js';
 
 const { $, el } = view;
 // The page's names for the interpreter's programs; a new one shows its own.
@@ -316,6 +318,7 @@ async function start() {
   buildPrograms();
   tableCells = view.buildTable(info.slots);
   wire();
+  wireTakeaway(() => statement.bytes, () => shown?.record);
   const linked = linkedStatement();
   const bytes = linked?.bytes ?? savedStatement() ?? encoder.encode(editor.value);
   setStatement(bytes, { from: linked?.bytes ? 'link' : 'start' });

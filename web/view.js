@@ -2,10 +2,9 @@
 // Drawing a run on the page: the result, the output, the picture of the
 // scan, the table, and the step shown. The words come from words.js, the
 // lines from render.js; nothing here reads the record for a rule.
-import { glyph } from './render.js';
+import { glyph, linesIn } from './render.js';
 import * as words from './words.js';
 import { outputOf } from './stepper.js';
-import { linesIn } from './render.js';
 
 export const $ = (id) => document.getElementById(id);
 
