@@ -5,6 +5,7 @@
 // the interpreter's rules. Every run goes through kelvashPlayground.run.
 import createKelvash from './kelvash.js';
 import { wireTakeaway } from './takeaway.js';
+import { showFixes } from './fixes.js';
 import { outputLines, linesIn, editorText, glyph, byteOrderMark, toBase64Url, fromBase64Url } from './render.js';
 
 const STORAGE_KEY = 'kelvash.statement';
@@ -422,6 +423,10 @@ function show(record, bytes) {
   showNotes(record, bytes);
   showTable(record);
   shown = { record, bytes, lines, cells, step: 0, marked: [] };
+  showFixes(record, statement, (fixed) => {
+    setStatement(fixed, { from: 'fix' });
+    execute(record.program);
+  });
   setStep(0, false);
 }
 
