@@ -6,6 +6,7 @@
 import createKelvash from './kelvash.js';
 import { wireTakeaway } from './takeaway.js';
 import { showFixes } from './fixes.js';
+import { wireEmbed } from './embed.js';
 import { outputLines, linesIn, editorText, glyph, byteOrderMark, toBase64Url, fromBase64Url } from './render.js';
 
 const STORAGE_KEY = 'kelvash.statement';
@@ -584,6 +585,7 @@ async function start() {
   buildTable(info.slots);
   wire();
   wireTakeaway(() => statement.bytes, () => shown?.record);
+  wireEmbed();
   const linked = statementFromLocation();
   const stored = linked ? null : storedStatement();
   setStatement(linked ?? stored ?? encoder.encode(editor.value), { from: linked ? 'link' : 'start' });
