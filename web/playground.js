@@ -11,6 +11,8 @@ import { createStepper, stepOfLine, stepOfPosition, stepOfSlot } from './stepper
 import * as view from './view.js';
 import { linkedStatement, savedStatement, keepStatement, unheldBytes, asEdited } from './statement.js';
 import { wireTakeaway } from './takeaway.js';
+import { showFixes } from './fixes.js';
+import { wireEmbed } from './embed.js';
 
 const { $, el } = view;
 // The page's names for the interpreter's programs; a new one shows its own.
@@ -96,6 +98,10 @@ function show(record, bytes) {
   $('total').textContent = String(record.total);
   $('step-status').textContent = '';
   shown = { record, bytes, lines, rows, cells, tableCells, marked: [] };
+  showFixes(record, statement, (fixed) => {
+    setStatement(fixed, { from: 'fix' });
+    execute(record.program);
+  });
   stepper.load(record);
 }
 
@@ -319,6 +325,7 @@ async function start() {
   tableCells = view.buildTable(info.slots);
   wire();
   wireTakeaway(() => statement.bytes, () => shown?.record);
+  wireEmbed();
   const linked = linkedStatement();
   const bytes = linked?.bytes ?? savedStatement() ?? encoder.encode(editor.value);
   setStatement(bytes, { from: linked?.bytes ? 'link' : 'start' });
