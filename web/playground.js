@@ -4,6 +4,9 @@
 // the interpreter keeps of it (kelvash_web_run); the page works out none of
 // the interpreter's rules. Every run goes through kelvashPlayground.run.
 import createKelvash from './kelvash.js';
+import { wireTakeaway } from './takeaway.js';
+import { showFixes } from './fixes.js';
+import { wireEmbed } from './embed.js';
 import { outputLines, linesIn, editorText, glyph, byteOrderMark, toBase64Url, fromBase64Url } from './render.js';
 
 const STORAGE_KEY = 'kelvash.statement';
@@ -421,6 +424,10 @@ function show(record, bytes) {
   showNotes(record, bytes);
   showTable(record);
   shown = { record, bytes, lines, cells, step: 0, marked: [] };
+  showFixes(record, statement, (fixed) => {
+    setStatement(fixed, { from: 'fix' });
+    execute(record.program);
+  });
   setStep(0, false);
 }
 
@@ -577,6 +584,8 @@ async function start() {
   buildPrograms();
   buildTable(info.slots);
   wire();
+  wireTakeaway(() => statement.bytes, () => shown?.record);
+  wireEmbed();
   const linked = statementFromLocation();
   const stored = linked ? null : storedStatement();
   setStatement(linked ?? stored ?? encoder.encode(editor.value), { from: linked ? 'link' : 'start' });
