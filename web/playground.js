@@ -69,10 +69,11 @@ function holdBytes(bytes) {
   editor.readOnly = unheld.length > 0;
   $('held-note').hidden = unheld.length === 0;
   if (unheld.length === 0) return;
-  const edited = asEdited(bytes).length;
+  const edited = asEdited(bytes);
+  const changed = edited.length !== bytes.length ? `${words.plural(bytes.length, 'byte')} become ${edited.length}`
+    : `${words.plural(edited.filter((b, i) => b !== bytes[i]).length, 'byte')} of ${bytes.length} change`;
   $('held-note').firstChild.textContent = `The editor cannot hold these bytes as they are (${unheld.join(', ')}):`
-    + ' the runs use them exactly, as the picture shows them. Editing them as text changes them'
-    + (edited === bytes.length ? '.' : `: ${words.plural(bytes.length, 'byte')} become ${edited}.`);
+    + ` the runs use them exactly, as the picture shows them. Editing them as text changes them: ${changed}.`;
 }
 
 function setStatement(bytes, { size = bytes.length, from = 'editor', name = '' } = {}) {
