@@ -20,6 +20,12 @@ foreach(dir IN LISTS example_dirs)
   endif()
 endforeach()
 
+# The playground's offline copy, one HTML file, goes in at the top of the
+# .zip and the .tar.gz. It is made by the web build (cmake --workflow --preset
+# web), taken when the package is made; ./check builds the web preset first.
+set(KELVASH_PLAYGROUND_HTML ${PROJECT_SOURCE_DIR}/build-web/web/kelvash-playground.html
+  CACHE FILEPATH "The playground's offline copy that the .zip and the .tar.gz carry")
+
 # A static link puts the runtime libraries into the programs: their licences
 # go along (kelvash_licence_dir).
 if(WIN32 OR KELVASH_STATIC)
@@ -34,6 +40,7 @@ if(WIN32)
   configure_file(LICENSE LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
   install(FILES ${CMAKE_CURRENT_BINARY_DIR}/README.txt ${CMAKE_CURRENT_BINARY_DIR}/LICENSE.txt
     examples/tf.txt DESTINATION .)
+  install(FILES ${KELVASH_PLAYGROUND_HTML} DESTINATION . OPTIONAL)
   foreach(name IN LISTS examples)
     install(FILES examples/${name}/tf.txt DESTINATION example/${name})
   endforeach()
@@ -78,6 +85,8 @@ else()
     configure_file(packaging/README-static.txt.in README @ONLY)
     install(FILES ${CMAKE_CURRENT_BINARY_DIR}/README LICENSE examples/tf.txt DESTINATION .
       COMPONENT package_top EXCLUDE_FROM_ALL)
+    install(FILES ${KELVASH_PLAYGROUND_HTML} DESTINATION .
+      COMPONENT package_top EXCLUDE_FROM_ALL OPTIONAL)
     foreach(name IN LISTS examples)
       install(FILES examples/${name}/tf.txt DESTINATION example/${name}
         COMPONENT package_top EXCLUDE_FROM_ALL)

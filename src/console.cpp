@@ -31,6 +31,33 @@ bool is_console(DWORD which)
     return handle != INVALID_HANDLE_VALUE && handle != nullptr &&
            GetConsoleMode(handle, &mode) != 0;
 }
+
+// Whether a person sees the console: its window is shown, or it is the
+// stand-in window of a console that Windows Terminal draws, which is never
+// shown itself. Wine's console on a Unix terminal has a hidden window of its
+// own. user32 is loaded for this question only, so that a run needs no more
+// than kernel32 otherwise.
+bool console_window_seen()
+{
+    HWND window = GetConsoleWindow();
+    HMODULE user32 = window != nullptr ? LoadLibraryA("user32.dll") : nullptr;
+    if (user32 == nullptr) {
+        return false;
+    }
+    using IsVisible = BOOL(WINAPI*)(HWND);
+    using ClassName = int(WINAPI*)(HWND, LPSTR, int);
+    // Through void (*)(), which converts to any function type without warning.
+    const auto is_visible = reinterpret_cast<IsVisible>(
+        reinterpret_cast<void (*)()>(GetProcAddress(user32, "IsWindowVisible")));
+    const auto class_name = reinterpret_cast<ClassName>(
+        reinterpret_cast<void (*)()>(GetProcAddress(user32, "GetClassNameA")));
+    char name[32] = {};
+    const bool seen = (is_visible != nullptr && is_visible(window) != 0) ||
+                      (class_name != nullptr && class_name(window, name, sizeof name) > 0 &&
+                       std::strcmp(name, "PseudoConsoleWindow") == 0);
+    FreeLibrary(user32);
+    return seen;
+}
 #endif
 
 }  // namespace
@@ -93,7 +120,8 @@ void console_hold_if_alone()
 #ifdef _WIN32
     DWORD processes[2];
     const DWORD attached = GetConsoleProcessList(processes, 2);
-    if (!alone_on_console(attached, is_console(STD_INPUT_HANDLE), is_console(STD_OUTPUT_HANDLE))) {
+    if (!alone_on_console(attached, is_console(STD_INPUT_HANDLE), is_console(STD_OUTPUT_HANDLE)) ||
+        !console_window_seen()) {
         return;
     }
     if (output_last_byte() != '\n' && output_last_byte() != 0) {

@@ -37,7 +37,9 @@ void console_prepare();
 void console_clear();
 
 // At the end of a run in a console of its own, asks for Enter before the
-// window closes, so that the output can be read. Does nothing anywhere else.
+// window closes, so that the output can be read. Does nothing anywhere else,
+// nor where no one sees the console's window (Wine gives a program it starts
+// on a Unix terminal a console of its own, with a hidden window).
 void console_hold_if_alone();
 
 }  // namespace kelvash

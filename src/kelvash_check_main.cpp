@@ -845,6 +845,7 @@ int parse_arguments(int argc, char** argv, Options& options, bool& paths_given)
 
 int main(int argc, char** argv)
 {
+    output_prepare();
     Options options;
     options.program = &programs().front();
     bool paths_given = false;

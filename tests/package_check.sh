@@ -56,6 +56,19 @@ check_examples() {
     [ "$found" = 1 ] || fail "has no example/<name>/tf.txt"
 }
 
+# The playground's offline copy at the top: one page that loads no file of
+# its own, with the interpreter inside it.
+check_playground() {
+    page=$1/kelvash-playground.html
+    [ -f "$page" ] || fail "lacks kelvash-playground.html (build the web preset before the package)"
+    head -c 15 "$page" | grep -qx '<!doctype html>' || fail "kelvash-playground.html is not a page"
+    grep -q 'data:application/octet-stream;base64,' "$page" ||
+        fail "kelvash-playground.html does not hold the interpreter"
+    if grep -Eq '<(script|link)[^>]* (src|href)="[^d]' "$page"; then
+        fail "kelvash-playground.html loads a file beside it"
+    fi
+}
+
 # The runtime licences of a static link: the README names the licence file
 # of each library, and every one it names is there.
 check_licences() {
@@ -137,6 +150,7 @@ zip)
         [ "$lf" -gt 0 ] && [ "$lf" = "$crlf" ] || fail "${f#"$top"/} does not have CRLF line ends"
     done
     [ -z "$(find "$top" -name '*.1' -o -name '*.1.gz')" ] || fail "holds a manual page"
+    check_playground "$top"
     check_licences "$top/licences" mingw-w64
     # The first run as a new user meets it, output redirected: in the
     # unpacked folder, on the tf.txt beside the program.
@@ -174,6 +188,7 @@ tgz)
         [ -f "$top/$f" ] || fail "lacks $f"
     done
     check_licences "$top/share/doc/kelvash/licences" glibc
+    check_playground "$top"
     grep -q 'cmake --workflow --preset static' "$top/share/doc/kelvash/licences/README.txt" ||
         fail "does not say how to link the programs again with another glibc"
     # README's first command, in the unpacked folder.
