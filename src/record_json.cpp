@@ -300,11 +300,6 @@ void write_scan(JsonWriter& json)
     }
     json.begin_object();
     json.field("output_start", r.scan_output_start);
-    // Unless a front end asked for the steps, where the scan went is not kept.
-    if (!scan_steps_kept) {
-        json.end_object();
-        return;
-    }
     json.key("steps");
     json.begin_array();
     int output_start = r.scan_output_start;
