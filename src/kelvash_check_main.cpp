@@ -757,7 +757,9 @@ bool colours_wanted(ColourChoice choice)
     }
     const ConsoleRules rules =
         console_rules(stdout_is_terminal(), std::getenv("TERM"), std::getenv("NO_COLOR"));
-    return stdout_is_terminal() && rules.colours;
+    // Emacs runs M-x compile on a terminal of its own whose TERM is the
+    // user's, and compilation-mode reads a coloured file name as part of it.
+    return stdout_is_terminal() && rules.colours && std::getenv("INSIDE_EMACS") == nullptr;
 }
 
 int help()
