@@ -14,6 +14,7 @@ import { wireTakeaway } from './takeaway.js';
 import { showFixes } from './fixes.js';
 import { wireEmbed } from './embed.js';
 import { formatLink } from './link.js';
+import { wirePredict } from './predict.js';
 
 const { $, el } = view;
 // The page's names for the interpreter's programs; a new one shows its own.
@@ -354,6 +355,7 @@ async function start() {
   wire();
   wireTakeaway(() => statement.bytes, () => shown?.record);
   wireEmbed();
+  wirePredict(stepper, () => shown?.record);
   $('version').textContent = info.version;
   const linked = linkedStatement();
   if (linked?.bytes) {
