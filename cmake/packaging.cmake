@@ -108,7 +108,11 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
   "kelvash-debug prints the token dump of the statement and the reset dump of"
   "the interpreter's place-value table.")
 set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE)
-set(CPACK_STRIP_FILES ON)
+# The Windows programs are stripped by their link: a strip afterwards would
+# stamp the time it ran into each .exe.
+if(NOT WIN32)
+  set(CPACK_STRIP_FILES ON)
+endif()
 # <package>.sha256 beside each package, in the format of sha256sum -c.
 set(CPACK_PACKAGE_CHECKSUM SHA256)
 
@@ -118,6 +122,28 @@ set(CPACK_DEBIAN_PACKAGE_SECTION interpreters)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+
+# Every package dated by the source (cmake/source_date_epoch.cmake), unless
+# SOURCE_DATE_EPOCH is set when cpack runs: cpack reads this file first.
+set(CPACK_KELVASH_SOURCE_DATE_EPOCH "${KELVASH_SOURCE_DATE_EPOCH}")
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_BINARY_DIR}/CPackProjectConfig.cmake)
+file(CONFIGURE OUTPUT ${CPACK_PROJECT_CONFIG_FILE} CONTENT [[
+if(DEFINED ENV{SOURCE_DATE_EPOCH})
+  set(CPACK_KELVASH_SOURCE_DATE_EPOCH "$ENV{SOURCE_DATE_EPOCH}")
+elseif(CPACK_KELVASH_SOURCE_DATE_EPOCH)
+  set(ENV{SOURCE_DATE_EPOCH} "${CPACK_KELVASH_SOURCE_DATE_EPOCH}")
+endif()
+]])
+# The .tar.gz and the .zip made again in a fixed order with fixed modes,
+# owners and times (the .deb generator does that itself).
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/reproducible_archive.cmake)
+if(WIN32)
+  find_program(KELVASH_ZIP zip)
+  if(NOT KELVASH_ZIP)
+    message(WARNING "zip not found: the .zip cannot be packed reproducibly (apt-get install zip)")
+  endif()
+  set(CPACK_KELVASH_ZIP "${KELVASH_ZIP}")
+endif()
 
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
