@@ -123,6 +123,17 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
+# The source release, made from the clone's last commit beside the packages
+# of a native build: cmake --build <build> --target source_package.
+find_package(Git QUIET)
+if(NOT WIN32 AND NOT KELVASH_STATIC AND GIT_FOUND AND EXISTS ${PROJECT_SOURCE_DIR}/.git)
+  add_custom_target(source_package
+    COMMAND ${CMAKE_COMMAND} -DGIT=${GIT_EXECUTABLE} -DSOURCE_DIR=${PROJECT_SOURCE_DIR}
+      -DNAME=${PROJECT_NAME}-${PROJECT_VERSION} -DOUT=${CMAKE_BINARY_DIR}/packages
+      -P ${CMAKE_CURRENT_LIST_DIR}/source_package.cmake
+    VERBATIM)
+endif()
+
 # Every package dated by the source (cmake/source_date_epoch.cmake), unless
 # SOURCE_DATE_EPOCH is set when cpack runs: cpack reads this file first.
 set(CPACK_KELVASH_SOURCE_DATE_EPOCH "${KELVASH_SOURCE_DATE_EPOCH}")
