@@ -1,5 +1,5 @@
 # SPDX-License-Identifier: MIT
-# Run by cpack after it made a .tar.gz or a .zip (CPACK_POST_BUILD_SCRIPTS),
+# Run by cpack after it made a package (CPACK_POST_BUILD_SCRIPTS),
 # before it writes the checksum: makes the archive again so that the same
 # files give the same bytes whoever builds them, wherever and whenever.
 #
@@ -12,8 +12,30 @@
 # extra fields (owner ids, access times).
 cmake_minimum_required(VERSION 3.25)
 
+# The .deb generator sorts, dates and owns its entries itself, but gives the
+# members of the outer ar archive the builder's umask in their modes: each
+# member header's mode field (8 bytes at 40 into its 60) is made 100644.
+function(deb_member_modes package)
+  file(SIZE "${package}" size)
+  file(WRITE "${package}.mode" "100644  ")
+  set(offset 8)  # after "!<arch>\n"
+  while(offset LESS size)
+    math(EXPR size_at "${offset} + 48")
+    file(READ "${package}" member_size OFFSET ${size_at} LIMIT 10)
+    string(STRIP "${member_size}" member_size)
+    math(EXPR mode_at "${offset} + 40")
+    execute_process(COMMAND dd "of=${package}" bs=1 seek=${mode_at} conv=notrunc status=none
+      INPUT_FILE "${package}.mode" COMMAND_ERROR_IS_FATAL ANY)
+    math(EXPR offset "${offset} + 60 + ${member_size} + ${member_size} % 2")
+  endwhile()
+  file(REMOVE "${package}.mode")
+endfunction()
+
 foreach(package IN LISTS CPACK_PACKAGE_FILES)
-  if(package MATCHES "\\.tar\\.gz$")
+  if(package MATCHES "\\.deb$")
+    deb_member_modes("${package}")
+    continue()
+  elseif(package MATCHES "\\.tar\\.gz$")
     set(kind tgz)
   elseif(package MATCHES "\\.zip$")
     set(kind zip)

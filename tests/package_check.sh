@@ -7,6 +7,7 @@
 #   tests/package_check.sh zip <file.zip>      what a Windows user unpacks, run
 #                                              under Wine; the .exe resources
 #   tests/package_check.sh tgz <file.tar.gz>   a static build that runs anywhere
+#   tests/package_check.sh src <file.tar.gz>   the source release
 #
 # Each package must have its checksum beside it (<package>.sha256).
 set -eu
@@ -174,8 +175,23 @@ tgz)
     [ "$last" = "results: 15" ] || fail "the unpacked bin/kelvash printed '$last'"
     check_examples "$top" env -i "$top/bin/kelvash"
     ;;
+src)
+    # One folder named after the release, the commit's time written in, and
+    # nothing that the build would not find in a clone: no link, no file
+    # that a group could write.
+    name=$(basename "$package" .tar.gz)
+    tar tzf "$package" > "$scratch/list"
+    [ -z "$(grep -v "^$name/" "$scratch/list")" ] || fail "holds files outside $name/"
+    cd "$scratch" && tar xzf "$package"
+    grep -qx '[0-9][0-9]*' "$name/packaging/source-date-epoch" ||
+        fail "packaging/source-date-epoch holds no commit time"
+    [ -z "$(find "$name" -type l)" ] || fail "holds links: $(find "$name" -type l)"
+    tar tvzf "$package" | grep -v '^[-d]rw[-x]r-[-x]r-[-x] root/root ' | grep . &&
+        fail "holds entries of another mode or owner"
+    [ -f "$name/CMakeLists.txt" ] || fail "lacks CMakeLists.txt"
+    ;;
 *)
-    echo "usage: $0 deb|zip|tgz <package>"
+    echo "usage: $0 deb|zip|tgz|src <package>"
     exit 2
     ;;
 esac
