@@ -23,7 +23,9 @@ bool alone_on_console(unsigned long attached_processes, bool input_is_console,
                       bool output_is_console);
 
 // Call once before any output: applies the rules above to the output and, on
-// a Windows console, switches on the ANSI sequences that the messages use.
+// a Windows console, switches on the ANSI sequences that the messages use. A
+// console that refuses them gets no sequence at all: no colour, and the clear
+// made through the console's own calls.
 void console_prepare();
 
 // Clears the terminal when the rules allow it; redirected output gets

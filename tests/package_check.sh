@@ -110,6 +110,15 @@ zip)
         exe=$top/$f.exe
         x86_64-w64-mingw32-objdump -h "$exe" | grep -q '\.debug' && fail "$f.exe is not stripped"
         [ -z "$(x86_64-w64-mingw32-nm "$exe" 2>/dev/null)" ] || fail "$f.exe has symbols"
+        # No time of its making (the same source gives the same bytes), and
+        # the oldest Windows that README.txt names, 7, in its header.
+        TZ=UTC0 x86_64-w64-mingw32-objdump -p "$exe" > "$scratch/$f.header"
+        grep -q '^Time/Date[[:space:]]*Thu Jan  1 00:00:00 1970$' "$scratch/$f.header" ||
+            fail "$f.exe carries a time stamp: $(grep '^Time/Date' "$scratch/$f.header")"
+        grep -q '^MajorSubsystemVersion[[:space:]]*6$' "$scratch/$f.header" &&
+            grep -q '^MinorSubsystemVersion[[:space:]]*1$' "$scratch/$f.header" ||
+            fail "$f.exe does not name Windows 7 (6.1) as its oldest"
+        grep -q 'Windows 7 or later' "$top/README.txt" || fail "README.txt does not name Windows 7"
         # The resources, read back from the .exe as resource script.
         x86_64-w64-mingw32-windres -i "$exe" -O rc > "$scratch/$f.rc" 2>&1 ||
             fail "$f.exe has no resources: $(cat "$scratch/$f.rc")"
