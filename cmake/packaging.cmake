@@ -3,6 +3,14 @@
 # a .deb (default build), a .tar.gz (static build), a .zip (Windows build).
 
 set(doc_dir ${CMAKE_INSTALL_DATADIR}/doc/${PROJECT_NAME})
+# The source release, published beside the packages; where the source is to
+# be had is that file, and the home too once there is one.
+set(source_tarball ${PROJECT_NAME}-${PROJECT_VERSION}.tar.gz)
+set(KELVASH_SOURCE "the source release ${source_tarball}, published beside the packages")
+if(KELVASH_HOME)
+  string(APPEND KELVASH_SOURCE ", and ${KELVASH_HOME}")
+endif()
+configure_file(packaging/copyright copyright @ONLY)
 if(WIN32)
   set(package_name ${PROJECT_NAME}-${PROJECT_VERSION}-win64)
 elseif(KELVASH_STATIC)
@@ -63,7 +71,7 @@ else()
   install(FILES ${CMAKE_CURRENT_BINARY_DIR}/kelvash.1.gz ${CMAKE_CURRENT_BINARY_DIR}/kelvash-debug.1.gz
     DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(FILES ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz DESTINATION ${doc_dir})
-  install(FILES packaging/copyright DESTINATION ${doc_dir})
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/copyright DESTINATION ${doc_dir})
   if(NOT KELVASH_STATIC)
     install(FILES packaging/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
       RENAME ${PROJECT_NAME})
@@ -118,6 +126,9 @@ set(CPACK_PACKAGE_CHECKSUM SHA256)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${KELVASH_MAINTAINER}")
+if(KELVASH_HOME)
+  set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${KELVASH_HOME}")
+endif()
 set(CPACK_DEBIAN_PACKAGE_SECTION interpreters)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

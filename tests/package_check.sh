@@ -75,6 +75,19 @@ check_licences() {
     done
 }
 
+# Every address and link in a package is real: none is a placeholder.
+no_placeholder() {
+    found=$(grep -rlIE 'example\.(org|com|net)' "$1" || true)
+    [ -z "$found" ] || fail "names a placeholder address in: $found"
+}
+
+# A package of kelvash's programs points to kelvash's source by the name of
+# the source release published beside it.
+names_source() {
+    version=$(basename "$package" | sed -n 's/^kelvash[-_]\([0-9][0-9.]*\)[-_].*/\1/p')
+    grep -q "kelvash-$version\.tar\.gz" "$1" || fail "$2 does not name kelvash-$version.tar.gz"
+}
+
 case $kind in
 deb)
     # Errors and warnings fail; the informational tags do not.
@@ -89,6 +102,7 @@ $report"
     # control-flow property, so the linked programs cannot have one even
     # though every object of kelvash is built with -fcf-protection.
     dpkg-deb -x "$package" "$scratch/root"
+    names_source "$scratch/root/usr/share/doc/kelvash/copyright" usr/share/doc/kelvash/copyright
     for f in kelvash kelvash-debug; do
         program=$scratch/root/usr/bin/$f
         no_comment "$program" "usr/bin/$f"
@@ -148,6 +162,8 @@ zip)
     done
     [ -z "$(find "$top" -name '*.1' -o -name '*.1.gz')" ] || fail "holds a manual page"
     check_licences "$top/licences" mingw-w64
+    names_source "$top/README.txt" README.txt
+    no_placeholder "$top"
     # The first run as a new user meets it, output redirected: in the
     # unpacked folder, on the tf.txt beside the program.
     command -v wine >/dev/null || fail "cannot be run: wine is not installed"
@@ -179,6 +195,9 @@ tgz)
     check_licences "$top/share/doc/kelvash/licences" glibc
     grep -q 'cmake --workflow --preset static' "$top/share/doc/kelvash/licences/README.txt" ||
         fail "does not say how to link the programs again with another glibc"
+    names_source "$top/share/doc/kelvash/licences/README.txt" "the runtime licences' README.txt"
+    names_source "$top/README" README
+    no_placeholder "$top"
     # README's first command, in the unpacked folder.
     last=$(cd "$top" && env -i bin/kelvash | tail -n 1)
     [ "$last" = "results: 15" ] || fail "the unpacked bin/kelvash printed '$last'"
