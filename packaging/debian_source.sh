@@ -27,11 +27,12 @@ done
 
 # The repacked tarball dated by the commit, sorted, owned by root.
 stamp=$(cat "$src/packaging/source-date-epoch")
-mv "$src" "$out/unpack/kelvash-$upstream"
+mv "$src" "$out/kelvash-$upstream"
+rmdir "$out/unpack"
 orig=$out/kelvash_$upstream.orig.tar.gz
-(cd "$out/unpack" && LC_ALL=C tar --create --format=gnu --sort=name --owner=root:0 --group=root:0 \
+(cd "$out" && LC_ALL=C tar --create --format=gnu --sort=name --owner=root:0 --group=root:0 \
     --mtime="@$stamp" --mode=u=rwX,go=rX "kelvash-$upstream") | gzip -9 -n > "$orig"
 
-cd "$out/unpack/kelvash-$upstream"
+cd "$out/kelvash-$upstream"
 dpkg-buildpackage -us -uc -J"$(nproc)" >&2
 ls "$out"/kelvash_"$version"_*.changes
