@@ -8,6 +8,10 @@
 #                                              under Wine; the .exe resources
 #   tests/package_check.sh tgz <file.tar.gz>   a static build that runs anywhere
 #   tests/package_check.sh src <file.tar.gz>   the source release
+#   tests/package_check.sh changes <file.changes>
+#                                              the Debian source package's build:
+#                                              lintian --pedantic, no error and
+#                                              no warning; hardening; -dbgsym
 #
 # Each package must have its checksum beside it (<package>.sha256).
 set -eu
@@ -19,6 +23,33 @@ fail() { echo "package: $package: $*"; exit 1; }
 statement='printcal([12+3]);'
 
 [ -f "$package" ] || fail "does not exist"
+if [ "$kind" = changes ]; then
+    # Errors and warnings fail; the informational and pedantic tags, which
+    # here all wait for the project to have a home, are shown.
+    status=0
+    report=$(lintian --pedantic --fail-on error,warning "$package" 2>&1) || status=$?
+    report=$(echo "$report" | grep -v 'running with root privileges' || true)
+    [ "$status" = 0 ] || fail "lintian reports:
+$report"
+    [ -z "$report" ] || echo "$report"
+    dir=$(dirname "$package")
+    version=$(sed -n 's/^Version: //p' "$package")
+    deb=$dir/kelvash_${version}_amd64.deb
+    [ -f "$dir/kelvash-dbgsym_${version}_amd64.deb" ] || fail "has no kelvash-dbgsym package"
+    dpkg-deb -x "$deb" "$scratch/root"
+    for f in kelvash kelvash-debug; do
+        status=0
+        report=$(hardening-check --nocfprotection "$scratch/root/usr/bin/$f" 2>&1) || status=$?
+        [ "$status" = 0 ] || fail "hardening-check on usr/bin/$f reports:
+$report"
+        # The writer's copies of run-time lengths are checked whatever the
+        # build type (the distribution's is None).
+        readelf -sW --dyn-syms "$scratch/root/usr/bin/$f" | grep -q '__memcpy_chk' ||
+            fail "usr/bin/$f calls no checked memcpy: the output writer is not fortified"
+    done
+    echo "package check passed: $(basename "$package")"
+    exit 0
+fi
 [ -f "$package.sha256" ] || fail "has no $(basename "$package").sha256 beside it"
 (cd "$(dirname "$package")" && sha256sum --check --status --strict "$package.sha256") ||
     fail "does not match $(basename "$package").sha256"
@@ -65,6 +96,8 @@ check_licences() {
     [ -f "$dir/README.txt" ] || fail "lacks the runtime licences' README.txt"
     named=$(sed -n 's/^ *licence: *\([^ ]*\).*/\1/p' "$dir/README.txt" | tr -d '\r')
     [ -n "$named" ] || fail "its runtime licence README names no licence"
+    long=$(tr -d '\r' < "$dir/README.txt" | awk 'length > 79 { print NR ": " $0 }')
+    [ -z "$long" ] || fail "its runtime licence README has lines over 79 characters: $long"
     for f in $named; do
         [ -s "$dir/$f" ] || fail "lacks the runtime licence $f"
     done
