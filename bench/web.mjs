@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The playground's budget, in headless Chromium on this machine: the size of
 // the site, uncompressed and gzipped; the time from the start of the page
-// load to the first run shown; the time to draw one step of the stepper; and
-// the time of one run.
+// load to the first run shown; the time to draw one step of the stepper; the
+// time of one run; and the offline copy (kelvash-playground.html, beside the
+// site and counted apart from it): its size and its first run shown when
+// opened from disk.
 //
 //   node bench/web.mjs          (after cmake --workflow --preset web)
 //
@@ -18,7 +20,9 @@ process.env.KELVASH_SITE ??= path.join(root, 'build-web/web');
 process.env.KELVASH_NPM ??= path.join(root, 'build-web/tests/web/npm');
 const { site, serve, launch } = await import('../tests/web/harness.mjs');
 
-const files = readdirSync(site).filter((f) => statSync(path.join(site, f)).isFile());
+const OFFLINE = 'kelvash-playground.html';
+const files = readdirSync(site).filter((f) => f !== OFFLINE && statSync(path.join(site, f)).isFile());
+const offlineBytes = statSync(path.join(site, OFFLINE)).size;
 const bytes = files.reduce((sum, f) => sum + statSync(path.join(site, f)).size, 0);
 const gzipped = files.reduce((sum, f) => sum + gzipSync(readFileSync(path.join(site, f)), { level: 9 }).length, 0);
 
@@ -29,6 +33,7 @@ const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.l
 const server = await serve();
 const browser = await launch();
 const loads = [];
+const offlineLoads = [];
 let perRun = 0;
 let stepTimes = [];
 try {
@@ -68,6 +73,14 @@ try {
     }
     await context.close();
   }
+  for (let i = 0; i < LOADS; i += 1) {
+    const context = await browser.newContext({ viewport: { width: 1280, height: 800 }, offline: true });
+    const page = await context.newPage();
+    await page.goto(`file://${path.join(site, OFFLINE)}`);
+    await page.waitForFunction(() => window.kelvashPlayground !== undefined);
+    offlineLoads.push(await page.evaluate(() => window.kelvashPlayground.firstRun));
+    await context.close();
+  }
 } finally {
   await browser.close();
   await server.close();
@@ -78,3 +91,5 @@ console.log(`load to first run shown: median ${median(loads).toFixed(0)} ms of $
 console.log(`one step drawn: median ${median(stepTimes).toFixed(2)} ms, slowest ${Math.max(...stepTimes).toFixed(2)} ms`
   + ` of ${stepTimes.length} steps of the 96-character statement, budget 16 ms`);
 console.log(`one run of the 96-character statement: ${perRun.toFixed(3)} ms, budget 5 ms`);
+console.log(`offline copy ${OFFLINE}: ${offlineBytes} bytes (${(offlineBytes / 1024).toFixed(1)} KiB), budget 200 KB;`
+  + ` first run shown from file://: median ${median(offlineLoads).toFixed(0)} ms of ${LOADS} loads, budget 300 ms`);

@@ -28,6 +28,12 @@ foreach(dir IN LISTS example_dirs)
   endif()
 endforeach()
 
+# The playground's offline copy, one HTML file, goes in at the top of the
+# .zip and the .tar.gz. It is made by the web build (cmake --workflow --preset
+# web), taken when the package is made; ./check builds the web preset first.
+set(KELVASH_PLAYGROUND_HTML ${PROJECT_SOURCE_DIR}/build-web/web/kelvash-playground.html
+  CACHE FILEPATH "The playground's offline copy that the .zip and the .tar.gz carry")
+
 # A static link puts the runtime libraries into the programs: their licences
 # go along (kelvash_licence_dir).
 if(WIN32 OR KELVASH_STATIC)
@@ -42,6 +48,7 @@ if(WIN32)
   configure_file(LICENSE LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
   install(FILES ${CMAKE_CURRENT_BINARY_DIR}/README.txt ${CMAKE_CURRENT_BINARY_DIR}/LICENSE.txt
     examples/tf.txt DESTINATION .)
+  install(FILES ${KELVASH_PLAYGROUND_HTML} DESTINATION . OPTIONAL)
   foreach(name IN LISTS examples)
     install(FILES examples/${name}/tf.txt DESTINATION example/${name})
   endforeach()
@@ -52,7 +59,7 @@ else()
   # Manual pages and the changelog go in compressed, without a time stamp.
   find_program(KELVASH_GZIP gzip REQUIRED)
   set(compressed "")
-  foreach(page kelvash.1 kelvash-debug.1)
+  foreach(page kelvash.1 kelvash-debug.1 kelvash-check.1)
     configure_file(man/${page}.in ${page} @ONLY)
     list(APPEND compressed ${page})
   endforeach()
@@ -69,6 +76,7 @@ else()
   endforeach()
   add_custom_target(kelvash_docs ALL DEPENDS ${gz_files})
   install(FILES ${CMAKE_CURRENT_BINARY_DIR}/kelvash.1.gz ${CMAKE_CURRENT_BINARY_DIR}/kelvash-debug.1.gz
+    ${CMAKE_CURRENT_BINARY_DIR}/kelvash-check.1.gz
     DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(FILES ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz DESTINATION ${doc_dir})
   install(FILES ${CMAKE_CURRENT_BINARY_DIR}/copyright DESTINATION ${doc_dir})
@@ -85,6 +93,8 @@ else()
     configure_file(packaging/README-static.txt.in README @ONLY)
     install(FILES ${CMAKE_CURRENT_BINARY_DIR}/README LICENSE examples/tf.txt DESTINATION .
       COMPONENT package_top EXCLUDE_FROM_ALL)
+    install(FILES ${KELVASH_PLAYGROUND_HTML} DESTINATION .
+      COMPONENT package_top EXCLUDE_FROM_ALL OPTIONAL)
     foreach(name IN LISTS examples)
       install(FILES examples/${name}/tf.txt DESTINATION example/${name}
         COMPONENT package_top EXCLUDE_FROM_ALL)
@@ -96,7 +106,7 @@ else()
   # The compilers' identification strings (.comment, also in the C library's
   # start-up files) are of no use to the programs; lintian points them out.
   if(CMAKE_OBJCOPY)
-    foreach(program kelvash kelvash-debug)
+    foreach(program kelvash kelvash-debug kelvash-check)
       add_custom_command(TARGET ${program} POST_BUILD
         COMMAND ${CMAKE_OBJCOPY} --remove-section=.comment $<TARGET_FILE:${program}>
         VERBATIM)
@@ -114,7 +124,9 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
   "from right to left printing a trace line for every character, and adds up"
   "every decimal number in it with 32-bit wrap-around."
   "kelvash-debug prints the token dump of the statement and the reset dump of"
-  "the interpreter's place-value table.")
+  "the interpreter's place-value table."
+  "kelvash-check checks many statements in one run for graders, editors and"
+  "scripts: compiler-style diagnostics or JSON Lines, and an exit status.")
 set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE)
 # The Windows programs are stripped by their link: a strip afterwards would
 # stamp the time it ran into each .exe.

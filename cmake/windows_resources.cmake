@@ -30,3 +30,4 @@ endfunction()
 
 kelvash_windows_resources(kelvash "kelvash, the one-statement calculator interpreter")
 kelvash_windows_resources(kelvash-debug "kelvash-debug, the token and reset dumps of kelvash")
+kelvash_windows_resources(kelvash-check "kelvash-check, the checker of kelvash statements")

@@ -26,6 +26,44 @@ bool clear_allowed = false;
 // cleared through the console's own calls instead.
 bool clear_by_console = false;
 
+#ifdef _WIN32
+bool is_console(DWORD which)
+{
+    HANDLE handle = GetStdHandle(which);
+    DWORD mode = 0;
+    return handle != INVALID_HANDLE_VALUE && handle != nullptr &&
+           GetConsoleMode(handle, &mode) != 0;
+}
+// Whether a person sees the console: its window is shown, or it is the
+// stand-in window of a console that Windows Terminal draws, which is never
+// shown itself. Wine's console on a Unix terminal has a hidden window of its
+// own. user32 is loaded for this question only, so that a run needs no more
+// than kernel32 otherwise.
+bool console_window_seen()
+{
+    HWND window = GetConsoleWindow();
+    HMODULE user32 = window != nullptr ? LoadLibraryA("user32.dll") : nullptr;
+    if (user32 == nullptr) {
+        return false;
+    }
+    using IsVisible = BOOL(WINAPI*)(HWND);
+    using ClassName = int(WINAPI*)(HWND, LPSTR, int);
+    // Through void (*)(), which converts to any function type without warning.
+    const auto is_visible = reinterpret_cast<IsVisible>(
+        reinterpret_cast<void (*)()>(GetProcAddress(user32, "IsWindowVisible")));
+    const auto class_name = reinterpret_cast<ClassName>(
+        reinterpret_cast<void (*)()>(GetProcAddress(user32, "GetClassNameA")));
+    char name[32] = {};
+    const bool seen = (is_visible != nullptr && is_visible(window) != 0) ||
+                      (class_name != nullptr && class_name(window, name, sizeof name) > 0 &&
+                       std::strcmp(name, "PseudoConsoleWindow") == 0);
+    FreeLibrary(user32);
+    return seen;
+}
+#endif
+
+}  // namespace
+
 bool stdout_is_terminal()
 {
 #ifdef _WIN32
@@ -39,7 +77,7 @@ bool stdout_is_terminal()
 // the output is a console that refuses it (Windows before 10, some hosts),
 // which would print every sequence as text; true everywhere else, a handle
 // that is no console included, whose bytes go on as written.
-bool enable_colours()
+bool enable_terminal_colours()
 {
 #ifdef _WIN32
     HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
@@ -53,6 +91,8 @@ bool enable_colours()
     return true;
 #endif
 }
+
+namespace {
 
 // Blanks the whole screen buffer, scroll-back included, in its current
 // colours and puts the cursor home, as cls does on a console without
@@ -77,16 +117,6 @@ void clear_console()
 #endif
 }
 
-#ifdef _WIN32
-bool is_console(DWORD which)
-{
-    HANDLE handle = GetStdHandle(which);
-    DWORD mode = 0;
-    return handle != INVALID_HANDLE_VALUE && handle != nullptr &&
-           GetConsoleMode(handle, &mode) != 0;
-}
-#endif
-
 }  // namespace
 
 ConsoleRules console_rules(bool stdout_is_terminal, const char* term, const char* no_color)
@@ -107,7 +137,7 @@ void console_prepare()
     const bool terminal = stdout_is_terminal();
     const ConsoleRules rules =
         console_rules(terminal, std::getenv("TERM"), std::getenv("NO_COLOR"));
-    const bool sequences = !terminal || enable_colours();
+    const bool sequences = !terminal || enable_terminal_colours();
     clear_allowed = rules.clear && sequences;
     clear_by_console = rules.clear && !sequences;
     output_colours(rules.colours && sequences);
@@ -128,7 +158,8 @@ void console_hold_if_alone()
 #ifdef _WIN32
     DWORD processes[2];
     const DWORD attached = GetConsoleProcessList(processes, 2);
-    if (!alone_on_console(attached, is_console(STD_INPUT_HANDLE), is_console(STD_OUTPUT_HANDLE))) {
+    if (!alone_on_console(attached, is_console(STD_INPUT_HANDLE), is_console(STD_OUTPUT_HANDLE)) ||
+        !console_window_seen()) {
         return;
     }
     if (output_last_byte() != '\n' && output_last_byte() != 0) {

@@ -22,6 +22,14 @@ ConsoleRules console_rules(bool stdout_is_terminal, const char* term, const char
 bool alone_on_console(unsigned long attached_processes, bool input_is_console,
                       bool output_is_console);
 
+// Whether standard output is a terminal (a console on Windows).
+bool stdout_is_terminal();
+
+// On a Windows console, switches on the ANSI sequences. False when the
+// output is a console that refuses them, which would show them as text; true
+// everywhere else.
+bool enable_terminal_colours();
+
 // Call once before any output: applies the rules above to the output and, on
 // a Windows console, switches on the ANSI sequences that the messages use. A
 // console that refuses them gets no sequence at all: no colour, and the clear
@@ -33,7 +41,9 @@ void console_prepare();
 void console_clear();
 
 // At the end of a run in a console of its own, asks for Enter before the
-// window closes, so that the output can be read. Does nothing anywhere else.
+// window closes, so that the output can be read. Does nothing anywhere else,
+// nor where no one sees the console's window (Wine gives a program it starts
+// on a Unix terminal a console of its own, with a hidden window).
 void console_hold_if_alone();
 
 }  // namespace kelvash

@@ -38,9 +38,18 @@ void keyword_test()
     }
 }
 
+// The byte of the loaded file at `position`, or -1 past its end.
+int loaded_byte(int position)
+{
+    return position < run_record.loaded ? byte_at(position) : -1;
+}
+
 void report_keyword_missing()
 {
     run_record.keyword_missing = true;
+    // A text that does not start with 'p' was not compared: it differs at once.
+    const int differs = byte_at(0) == 'p' ? state.code : 0;
+    run_record.keyword_at = place_of(differs, loaded_byte(differs));
     put(RED, "Error: no \"printcal([])\" function was called! : '", state.get_value,
         "'\n"
         "                                                 ~~~\n",
@@ -52,6 +61,8 @@ void terminator_check()
     const int length = text_length();
     if (length == 0 || _check_eos(byte_at(length - 1)) == 0) {
         run_record.terminator_missing = true;
+        const int last = length > 0 ? length - 1 : 0;
+        run_record.terminator_at = place_of(last, loaded_byte(last));
         put("Error: Missing ';' : ", RED, state.get_value,
             " ';' <-------- add this at the end!.\n"
             "                               ~~\n",
@@ -108,13 +119,21 @@ void checktokennumber()
         put(RED, "unexpected event has occured!\n", DEFAULT_COLOURS);
         return;
     }
+    if (const char* label = token_label(state.token)) {
+        put("Token ", label, ": ", state.token, "\n");
+    }
+}
+
+const char* token_label(int token)
+{
     static constexpr const char* labels[] = {
         "NULL",          "NUMBER",    "PLUS",       "PRE_UNKNOWN",
         "PRE_OPERATION", "OPERATION", "WHITESPACE", "END_OF_STATEMENT",
     };
-    if (state.token >= 0 && state.token < static_cast<int>(std::size(labels))) {
-        put("Token ", labels[state.token], ": ", state.token, "\n");
+    if (token >= 0 && token < static_cast<int>(std::size(labels))) {
+        return labels[token];
     }
+    return nullptr;
 }
 
 }  // namespace kelvash

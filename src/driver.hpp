@@ -11,6 +11,10 @@ namespace kelvash {
 // opened or read.
 int __MAIN();
 
+// The name the token report gives the token code, or null for a code it
+// does not name.
+const char* token_label(int token);
+
 // Prints the token report line for `token`, or the unexpected-event line
 // after an error.
 void checktokennumber();

@@ -66,7 +66,7 @@ int __Debug__TOKEN()
         }
         s.increment_checking += 1;
     }
-    std::fclose(in);
+    close_input_stream(in);
     return status;
 }
 

@@ -7,6 +7,9 @@
 
 namespace kelvash {
 
+// The input file, in the working directory.
+inline constexpr char INPUT_FILE[] = "tf.txt";
+
 // What loading the input file into the text buffer came to.
 enum class Load {
     complete,    // end of file reached; the text is in get_value
@@ -14,8 +17,15 @@ enum class Load {
     too_long,    // the file holds more than the buffer's 99 characters; reported
 };
 
-// Opens tf.txt of the working directory for reading in text mode. Returns
-// null after reporting "cannot open" with the system's reason.
+// Where open_input reads from: tf.txt of the working directory unless set,
+// another file by its path, or standard input. The reports still name
+// tf.txt: the run prints what kelvash would print.
+void input_from_file(const char* path);
+void input_from_standard_input();
+
+// Opens the input (tf.txt of the working directory unless set otherwise
+// above) for reading in text mode. Returns null after reporting "cannot
+// open" with the system's reason.
 std::FILE* open_input();
 
 // Reads `in` into get_value from position `a` on, a character at a time
@@ -23,6 +33,9 @@ std::FILE* open_input();
 // more than one character beyond it. A read error and a too long file are
 // reported here; what to do about them is the caller's.
 Load load_text(std::FILE* in);
+
+// Closes a stream that open_input gave; standard input stays open.
+void close_input_stream(std::FILE* in);
 
 // Closes the input stream that __MAIN left open in tf.
 void close_input();

@@ -80,6 +80,7 @@ int answer(std::string_view option)
 int main(int argc, char** argv)
 {
     using namespace kelvash;
+    output_prepare();
     const std::string_view option = argc == 2 ? argv[1] : "";
     if (option == "--help" || option == "--version") {
         return answer(option);

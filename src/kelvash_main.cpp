@@ -7,6 +7,7 @@
 int main()
 {
     using namespace kelvash;
+    output_prepare();
     console_prepare();
     const int status = programs().front().run();
     console_hold_if_alone();

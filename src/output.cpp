@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <csignal>
 #include <cstring>
 
 namespace kelvash {
@@ -20,6 +21,7 @@ namespace {
 std::FILE* target_stream = nullptr;  // standard output until told otherwise
 bool colours = true;
 int write_error = 0;
+bool in_memory = false;
 std::size_t flushed = 0;  // bytes that left the buffer since output_to
 
 std::FILE* target()
@@ -32,10 +34,22 @@ std::FILE* target()
 void output_to(std::FILE* to)
 {
     target_stream = to;
+    in_memory = false;
     used = 0;
     flushed = 0;
     last_byte = 0;
     write_error = 0;
+}
+
+void output_to_memory()
+{
+    output_to(nullptr);
+    in_memory = true;
+}
+
+std::string_view output_held()
+{
+    return {buffer, used};
 }
 
 void output_colours(bool on)
@@ -45,6 +59,9 @@ void output_colours(bool on)
 
 int output_flush()
 {
+    if (in_memory) {
+        return 0;
+    }
     if (used > 0 && write_error == 0) {
         errno = 0;
         if (std::fwrite(buffer, 1, used, target()) != used) {
@@ -55,6 +72,21 @@ int output_flush()
     used = 0;
     return write_error;
 }
+
+namespace {
+
+// Empties a full buffer: out to the stream, or, held in memory, dropped.
+void make_room()
+{
+    if (in_memory) {
+        flushed += used;
+        used = 0;
+        return;
+    }
+    output_flush();
+}
+
+}  // namespace
 
 std::size_t output_count()
 {
@@ -70,7 +102,7 @@ void output_detail::put_text_in_parts(const char* text, std::size_t length)
         used += room;
         text += room;
         length -= room;
-        output_flush();
+        make_room();
     }
     std::memcpy(buffer + used, text, length);
     used += length;
@@ -88,7 +120,7 @@ void put_number(int value)
 void put_byte(Byte byte)
 {
     if (used == CAPACITY) {
-        output_flush();
+        make_room();
     }
     buffer[used] = static_cast<char>(byte.value);
     used += 1;
@@ -110,16 +142,33 @@ unsigned char output_last_byte()
     return last_byte;
 }
 
+void output_prepare()
+{
+#ifdef SIGXFSZ
+    // Past the file-size limit a write then fails with EFBIG, and is told
+    // like any other failed write, instead of the signal killing the program
+    // in silence.
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
+}
+
 int finish_output(const char* program, int status)
 {
-    // The write may fail at the flush or only when the stream is closed; the
-    // first failure is the one to report.
+    // The write may fail at the flush, at the stream's own flush, or only
+    // when the stream is closed; the first failure is the one to report. The
+    // stream is checked before it is closed because Windows' fclose returns 0
+    // even when the flush it made failed.
     int reason = output_flush();
+    errno = 0;
+    if (reason == 0 && (std::fflush(stdout) != 0 || std::ferror(stdout) != 0)) {
+        reason = errno != 0 ? errno : EIO;
+    }
     errno = 0;
     if (std::fclose(stdout) != 0 && reason == 0) {
         reason = errno != 0 ? errno : EIO;
     }
-    if (reason == 0) {
+    // A run that wrote nothing lost nothing, even to a closed stream.
+    if (reason == 0 || output_count() == 0) {
         return status;
     }
     std::fputs(program, stderr);

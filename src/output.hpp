@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 namespace kelvash {
 
@@ -35,6 +36,13 @@ struct Byte {
 // whether colour sequences are written. Setting the stream empties the buffer.
 void output_to(std::FILE* to);
 void output_colours(bool on);
+
+// Keeps the output in the buffer instead of writing it anywhere, for a front
+// end that runs many programs in one process: output_held gives what was put
+// since, until output_to or output_to_memory starts afresh. The buffer holds
+// more than the longest run; what would not fit is dropped.
+void output_to_memory();
+std::string_view output_held();
 
 namespace output_detail {
 inline constexpr std::size_t CAPACITY = 1 << 15;  // more than the longest run
@@ -75,9 +83,13 @@ unsigned char output_last_byte();
 // write is reported again by every later flush.
 int output_flush();
 
+// Call first in a program's main: a write past the file-size limit then
+// fails and is reported, rather than ending the program by a signal.
+void output_prepare();
+
 // At exit: writes out and closes standard output. Returns `status`, or 1
 // after telling standard error (as "<program>: write error: <reason>") that
-// output was lost.
+// output was lost; a program that wrote nothing keeps its `status`.
 int finish_output(const char* program, int status);
 
 inline void put_piece(const char* text)

@@ -30,6 +30,20 @@ constexpr std::uint64_t capped(std::uint64_t value)
 
 }  // namespace
 
+Place place_of(int position, int byte)
+{
+    Place place{position, 1, 1, byte};
+    for (int i = 0; i < position && i < TEXT_CAPACITY; ++i) {
+        if (state.get_value[i] == '\n') {
+            place.line += 1;
+            place.column = 1;
+        } else {
+            place.column += 1;
+        }
+    }
+    return place;
+}
+
 void record_scan_start()
 {
     run_record.scanned = true;
@@ -51,7 +65,8 @@ void record_step(int position, unsigned char byte, int slot, int value)
         r.exact_exponent = 1;
     }
     r.total_wrapped = r.exact_total > INT_MAX_32;
-    const int total = r.step_count == 0 ? value : wrap_add(r.steps[r.step_count - 1].total, value);
+    const int running_total =
+        r.step_count == 0 ? value : wrap_add(r.steps[r.step_count - 1].running_total, value);
     if (r.step_count < TEXT_CAPACITY) {
         r.steps[r.step_count] = {position,
                                  byte,
@@ -62,7 +77,7 @@ void record_step(int position, unsigned char byte, int slot, int value)
                                  s.put_numresults,
                                  s.clear_check,
                                  s.calculate_lenght,
-                                 total,
+                                 running_total,
                                  wrapped,
                                  static_cast<int>(output_count())};
         r.step_count += 1;

@@ -29,9 +29,19 @@ struct ScanStep {
     int put_numresults;    // next slot to be written
     int clear_check;       // characters stepped over so far
     int calculate_lenght;  // cursor: the next position to the left
-    int total;             // 32-bit total of the values written so far
+    int running_total;     // 32-bit sum of the values written so far
     bool wrapped;          // the digit's place value did not fit in 32 bits
     int output_end;        // output position after the lines the step printed
+};
+
+// Where a rejection was decided: a position in the text, its line and column
+// (from 1; a line feed ends the line it is on) and the byte found there, or -1
+// when the file ended before that position.
+struct Place {
+    int position = 0;
+    int line = 1;
+    int column = 1;
+    int byte = -1;
 };
 
 // What a run came to. Apart from the steps below, so that starting a record
@@ -44,20 +54,26 @@ struct RunOutcome {
     bool too_long = false;
     bool keyword_missing = false;
     bool terminator_missing = false;
-    bool scanned = false;       // the number scan ran (known when steps are kept)
+    bool scanned = false;       // the number scan ran
     int scan_output_start = 0;  // output position where the scan's lines begin
     int step_count = 0;         // steps[0] to steps[step_count - 1] are this run's
     Stop stop = Stop::start;
     int stop_position = 0;
     bool accepted = false;       // a "results:" line was printed
     bool table_cleared = false;  // the reset dump cleared the place-value table
-    int total = 0;               // new_total as gt_results left it
+    int total = 0;               // the run's total: new_total as gt_results left it
     bool total_wrapped = false;  // the numbers' exact sum does not fit in 32 bits
 
     // Exact values beside the wrapping ones, to tell when wrapping happened.
     // They stop growing past 2^40, which is enough to know.
     std::uint64_t exact_exponent = 1;
     std::uint64_t exact_total = 0;
+
+    // Where each rejection above was decided, for a front end that points at it.
+    Place too_long_at;     // the 100th character
+    Place keyword_at;      // the first character that differs from the keyword
+    Place terminator_at;   // the last character of the text
+    int error_number = 0;  // errno of a file that could not be opened or read
 };
 
 struct RunRecord : RunOutcome {
@@ -75,7 +91,11 @@ void start_record();
 void keep_scan_steps(bool on);
 extern bool scan_steps_kept;
 
-// Notes that the scan starts, at the present output position.
+// The place of `position` in the loaded text, with `byte` found there.
+Place place_of(int position, int byte);
+
+// Notes that the scan starts, at the present output position; on every run,
+// kept steps or not.
 void record_scan_start();
 
 // Notes the step the scan just made on the character at `position`, which

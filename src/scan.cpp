@@ -35,9 +35,7 @@ void getnv()
 {
     State& s = state;
     s.exponent = 1;
-    if (scan_steps_kept) {
-        record_scan_start();
-    }
+    record_scan_start();
     while (s.run_flag != 0) {
         const int position = s.calculate_lenght;
         const int slot = s.put_numresults;

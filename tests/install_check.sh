@@ -11,8 +11,9 @@ prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 
 cmake --install "$build" --prefix "$prefix/usr" >/dev/null
-files="usr/bin/kelvash usr/bin/kelvash-debug usr/share/man/man1/kelvash.1.gz
-usr/share/man/man1/kelvash-debug.1.gz usr/share/doc/kelvash/copyright"
+files="usr/bin/kelvash usr/bin/kelvash-debug usr/bin/kelvash-check usr/share/man/man1/kelvash.1.gz
+usr/share/man/man1/kelvash-debug.1.gz usr/share/man/man1/kelvash-check.1.gz
+usr/share/doc/kelvash/copyright"
 for f in $files; do
     [ -f "$prefix/$f" ] || { echo "install: $f is missing"; exit 1; }
 done
@@ -23,7 +24,7 @@ last=$(cd "$prefix/run" && "$prefix/usr/bin/kelvash" | tail -n 1)
 [ "$last" = "results: 17" ] || { echo "install: the installed kelvash printed '$last'"; exit 1; }
 
 if command -v man >/dev/null; then
-    for page in kelvash kelvash-debug; do
+    for page in kelvash kelvash-debug kelvash-check; do
         file=$prefix/usr/share/man/man1/$page.1.gz
         warnings=$(MANWIDTH=80 man --warnings -l "$file" 2>&1 >/dev/null)
         [ -z "$warnings" ] || { echo "install: $page(1) has warnings: $warnings"; exit 1; }
@@ -35,11 +36,11 @@ fi
 # The sessions in the pages' EXAMPLES, run with the installed programs: a
 # "$ " line is a command, the lines after it what it prints. The sessions of
 # one page run in one folder, in order.
-for page in kelvash kelvash-debug; do
+for page in kelvash kelvash-debug kelvash-check; do
     dir=$prefix/examples-$page
     mkdir "$dir"
     # Each .EX to .EE block into a file of its own, the escapes undone.
-    sed -e 's/\\-/-/g' -e "s/\\\\(aq/'/g" -e 's/\\(dq/"/g' "$build/$page.1" |
+    sed -e 's/\\-/-/g' -e 's/\\e/\\/g' -e "s/\\\\(aq/'/g" -e 's/\\(dq/"/g' "$build/$page.1" |
         awk -v dir="$dir" '/^\.EX$/ { n++; inside = 1; next } /^\.EE$/ { inside = 0 }
             inside { print > (dir "/block" n) }'
     n=1

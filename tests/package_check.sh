@@ -37,7 +37,7 @@ $report"
     deb=$dir/kelvash_${version}_amd64.deb
     [ -f "$dir/kelvash-dbgsym_${version}_amd64.deb" ] || fail "has no kelvash-dbgsym package"
     dpkg-deb -x "$deb" "$scratch/root"
-    for f in kelvash kelvash-debug; do
+    for f in kelvash kelvash-debug kelvash-check; do
         status=0
         report=$(hardening-check --nocfprotection "$scratch/root/usr/bin/$f" 2>&1) || status=$?
         [ "$status" = 0 ] || fail "hardening-check on usr/bin/$f reports:
@@ -88,6 +88,19 @@ check_examples() {
     [ "$found" = 1 ] || fail "has no example/<name>/tf.txt"
 }
 
+# The playground's offline copy at the top: one page that loads no file of
+# its own, with the interpreter inside it.
+check_playground() {
+    page=$1/kelvash-playground.html
+    [ -f "$page" ] || fail "lacks kelvash-playground.html (build the web preset before the package)"
+    head -c 15 "$page" | grep -qx '<!doctype html>' || fail "kelvash-playground.html is not a page"
+    grep -q 'data:application/octet-stream;base64,' "$page" ||
+        fail "kelvash-playground.html does not hold the interpreter"
+    if grep -Eq '<(script|link)[^>]* (src|href)="[^d]' "$page"; then
+        fail "kelvash-playground.html loads a file beside it"
+    fi
+}
+
 # The runtime licences of a static link: the README names the licence file
 # of each library, and every one it names is there.
 check_licences() {
@@ -136,7 +149,7 @@ $report"
     # though every object of kelvash is built with -fcf-protection.
     dpkg-deb -x "$package" "$scratch/root"
     names_source "$scratch/root/usr/share/doc/kelvash/copyright" usr/share/doc/kelvash/copyright
-    for f in kelvash kelvash-debug; do
+    for f in kelvash kelvash-debug kelvash-check; do
         program=$scratch/root/usr/bin/$f
         no_comment "$program" "usr/bin/$f"
         status=0
@@ -150,10 +163,10 @@ zip)
     top=$scratch/$(ls "$scratch")
     version=$(basename "$package" | sed -n 's/^kelvash-\([0-9][0-9.]*\)-.*/\1/p')
     [ -n "$version" ] || fail "its name has no version"
-    for f in kelvash.exe kelvash-debug.exe README.txt LICENSE.txt tf.txt licences/README.txt; do
+    for f in kelvash.exe kelvash-debug.exe kelvash-check.exe README.txt LICENSE.txt tf.txt licences/README.txt; do
         [ -f "$top/$f" ] || fail "lacks $f"
     done
-    for f in kelvash kelvash-debug; do
+    for f in kelvash kelvash-debug kelvash-check; do
         exe=$top/$f.exe
         x86_64-w64-mingw32-objdump -h "$exe" | grep -q '\.debug' && fail "$f.exe is not stripped"
         [ -z "$(x86_64-w64-mingw32-nm "$exe" 2>/dev/null)" ] || fail "$f.exe has symbols"
@@ -194,6 +207,7 @@ zip)
         [ "$lf" -gt 0 ] && [ "$lf" = "$crlf" ] || fail "${f#"$top"/} does not have CRLF line ends"
     done
     [ -z "$(find "$top" -name '*.1' -o -name '*.1.gz')" ] || fail "holds a manual page"
+    check_playground "$top"
     check_licences "$top/licences" mingw-w64
     names_source "$top/README.txt" README.txt
     no_placeholder "$top"
@@ -207,11 +221,18 @@ zip)
     [ "$status" = 0 ] && [ "$last" = "results: 15" ] ||
         fail "kelvash.exe in the unpacked folder ended with status $status and '$last'"
     check_examples "$top" env NO_COLOR=1 wine "$top/kelvash.exe"
+    # The checker over every example folder in one run, by Windows paths.
+    set --
+    for example in "$top"/example/*/; do
+        set -- "$@" "example\\$(basename "$example")"
+    done
+    (cd "$top" && wine kelvash-check.exe tf.txt "$@" < /dev/null > "$scratch/check.out" 2>&1) ||
+        fail "kelvash-check.exe on the examples: $(cat "$scratch/check.out")"
     ;;
 tgz)
     cd "$scratch" && tar xzf "$package"
     top=$scratch/$(ls "$scratch")
-    for f in kelvash kelvash-debug; do
+    for f in kelvash kelvash-debug kelvash-check; do
         program=$top/bin/$f
         [ -x "$program" ] || fail "lacks bin/$f"
         # No program interpreter and no shared library: nothing to load; and
@@ -226,6 +247,7 @@ tgz)
         [ -f "$top/$f" ] || fail "lacks $f"
     done
     check_licences "$top/share/doc/kelvash/licences" glibc
+    check_playground "$top"
     grep -q 'cmake --workflow --preset static' "$top/share/doc/kelvash/licences/README.txt" ||
         fail "does not say how to link the programs again with another glibc"
     names_source "$top/share/doc/kelvash/licences/README.txt" "the runtime licences' README.txt"
@@ -235,6 +257,8 @@ tgz)
     last=$(cd "$top" && env -i bin/kelvash | tail -n 1)
     [ "$last" = "results: 15" ] || fail "the unpacked bin/kelvash printed '$last'"
     check_examples "$top" env -i "$top/bin/kelvash"
+    (cd "$top" && env -i bin/kelvash-check tf.txt example/* > "$scratch/check.out" 2>&1) ||
+        fail "bin/kelvash-check on the examples: $(cat "$scratch/check.out")"
     ;;
 src)
     # One folder named after the release, the commit's time written in, and

@@ -23,6 +23,12 @@
 #             that the environment of whoever runs the tests never changes a
 #             result
 #   output-to a device to send standard output to instead of capturing it
+#   stdin     what standard input holds (absent: it is empty, /dev/null)
+#   stream    a condition of standard output that makes writing it fail, run
+#             by stream.sh (closed, broken-pipe, file-size-limit, ...); the
+#             status is the shell's, 128 + the signal's number for a signal
+#   fifo      tf.txt is a FIFO, fed the case's tf.txt by a writer that
+#             fifo.sh names (none, slow, never-closes)
 #   terminal  present: standard output is a terminal (a pseudo-terminal made
 #             by script(1), passed as -DSCRIPT=<path>), its line ends as written
 #
@@ -56,6 +62,8 @@ file(MAKE_DIRECTORY "${run_dir}")
 if(EXISTS "${CASE}/link")
   file(STRINGS "${CASE}/link" target LIMIT_COUNT 1)
   file(CREATE_LINK "${target}" "${run_dir}/tf.txt" SYMBOLIC)
+elseif(EXISTS "${CASE}/fifo")
+  # fifo.sh makes tf.txt in the run folder and reads the case's own.
 elseif(EXISTS "${CASE}/tf.txt" OR IS_SYMLINK "${CASE}/tf.txt")
   file(COPY "${CASE}/tf.txt" DESTINATION "${run_dir}")
   file(GLOB placeholders "${run_dir}/tf.txt/.keep")
@@ -107,14 +115,29 @@ if(EXISTS "${CASE}/terminal")
   endforeach()
   set(run ${SCRIPT} -q -e -c "${shell_command}" /dev/null)
 else()
+  # The shell scripts set up the condition and run the rest of the line.
+  set(wrappers "")
+  if(EXISTS "${CASE}/fifo")
+    file(STRINGS "${CASE}/fifo" writer LIMIT_COUNT 1)
+    list(APPEND wrappers sh "${CMAKE_CURRENT_LIST_DIR}/fifo.sh" "${writer}" "${CASE}/tf.txt")
+  endif()
+  if(EXISTS "${CASE}/stream")
+    file(STRINGS "${CASE}/stream" condition LIMIT_COUNT 1)
+    list(APPEND wrappers sh "${CMAKE_CURRENT_LIST_DIR}/stream.sh" "${condition}" "${scratch}")
+  endif()
   set(run ${CMAKE_COMMAND} -E env --unset=NO_COLOR --unset=TERM ${environment}
-    ${EMULATOR} "${program}" ${command})
+    ${wrappers} ${EMULATOR} "${program}" ${command})
+endif()
+
+set(input_file /dev/null)
+if(EXISTS "${CASE}/stdin")
+  set(input_file "${CASE}/stdin")
 endif()
 
 execute_process(
   COMMAND ${run}
   WORKING_DIRECTORY "${run_dir}"
-  INPUT_FILE /dev/null
+  INPUT_FILE "${input_file}"
   OUTPUT_FILE "${out_file}"
   ERROR_FILE "${err_file}"
   RESULT_VARIABLE status

@@ -4,7 +4,9 @@
 // the interpreter keeps of it (kelvash_web_run); the page works out none of
 // the interpreter's rules. Every run goes through kelvashPlayground.run.
 import createKelvash from './kelvash.js';
-import { outputLines, editorText, glyph, byteOrderMark, toBase64Url, fromBase64Url } from './render.js';
+import { wireTakeaway } from './takeaway.js';
+import { showFixes } from './fixes.js';
+import { outputLines, linesIn, editorText, glyph, byteOrderMark, toBase64Url, fromBase64Url } from './render.js';
 
 const STORAGE_KEY = 'kelvash.statement';
 // The page's names for the interpreter's programs; a new one shows its own.
@@ -43,6 +45,7 @@ let info; // what kelvash_web_about tells
 let statement; // {bytes, size}: typed text as UTF-8, or a file's first bytes exactly
 let shown = null; // the run on screen: {record, bytes, lines, cells, slots, step, marked}
 let playing = 0;
+let shownLines = [];
 
 // A character of the statement in words.
 function charName(byte) {
@@ -55,15 +58,16 @@ function charName(byte) {
 
 // Why a run was refused, in words: [what, why].
 function reason(record, rejected) {
-  const last = record.last_bytes;
+  const [before, last] = record.last_characters.length === 2 ? record.last_characters : [null, record.last_characters[0]];
   switch (rejected) {
     case 'cannot open': return ['no file', `${info.input} could not be opened`];
     case 'cannot read': return ['unreadable', `${info.input} could not be read`];
     case 'too long': return ['too long', `${info.input} holds more than ${info.limit} characters`];
     case 'keyword missing': return ['keyword missing', `the text does not begin with ${record.keyword}`];
     case 'terminator missing':
-      if (last.at(-1) === 0x0a) {
-        return last[0] === 0x3b
+      if (!last) return ['; missing', `${info.input} is empty: the statement has to end with ;`];
+      if (last.kind === 'line feed') {
+        return before?.kind === 'terminator'
           ? ['a line feed after the ;', 'the last character is a line feed; it has to be ;']
           : ['; missing', 'the last character is a line feed, not ;'];
       }
@@ -127,10 +131,11 @@ function showResult(record) {
 }
 
 function showOutput(stdout) {
-  const lines = outputLines(stdout).map(({ runs, end }) => {
+  const lines = outputLines(stdout).map(({ runs, feed }, i) => {
     const line = el('span', 'ln');
+    line.dataset.line = String(i);
     for (const { text, classes } of runs) line.append(classes.length ? el('span', classes.join(' '), text) : text);
-    line.append(end);
+    line.append(feed ? '\n' : '');
     return line;
   });
   const output = $('output');
@@ -329,32 +334,33 @@ function setStep(k, scroll = true) {
   if (scan) {
     $('step-text').textContent = stepText(record, k);
     if (k === 0) {
-      range = scan.keyword_lines;
+      range = [0, scan.output_start];
       for (let p = 0; p < record.keyword_matched; p += 1) mark(cells[p]);
       valueText = 'before the first step: the keyword test';
       describeState(null);
     } else if (k === last) {
-      range = scan.end_line === null ? null : [scan.end_line, lines.length - scan.end_line];
+      range = [scan.output_end, record.stdout.length];
       valueText = 'after the last step: the checks';
       describeState(scan.steps[scan.steps.length - 1], record.total);
     } else {
       const step = scan.steps[k - 1];
-      range = step.lines;
+      range = step.output;
       const cell = cells[step.position];
       mark(cell);
       cell?.setAttribute('aria-current', 'step');
       mark(tableCells[step.slot]);
       valueText = `step ${k} of ${scan.steps.length}: ${charName(step.byte)}, slot ${step.slot}`
         + (step.kind === 'digit' ? `, place value ${step.value}` : '');
-      describeState(step, step.total);
+      describeState(step, step.running_total);
     }
   } else {
     $('step-text').textContent = '';
     describeState(null);
   }
   const printed = [];
-  if (range) {
-    for (let i = range[0]; i < range[0] + range[1] && i < lines.length; i += 1) {
+  const indexes = range ? linesIn(shownLines, range) : [];
+  {
+    for (const i of indexes) {
       mark(lines[i]);
       printed.push(el('code', '', lines[i].textContent.replace(/\n$/, '')), ' ');
     }
@@ -368,11 +374,11 @@ function setStep(k, scroll = true) {
   $('step-back').setAttribute('aria-disabled', String(k === 0));
   $('step-forward').setAttribute('aria-disabled', String(k === last));
   $('step-play').setAttribute('aria-disabled', String(!scan));
-  const first = range && lines[range[0]];
+  const first = lines[indexes[0]];
   if (scroll && first) {
     const output = $('output');
     const top = first.offsetTop;
-    if (top < output.scrollTop || top + first.offsetHeight * range[1] > output.scrollTop + output.clientHeight) {
+    if (top < output.scrollTop || top + first.offsetHeight * indexes.length > output.scrollTop + output.clientHeight) {
       output.scrollTop = top - output.clientHeight / 3;
     }
   }
@@ -412,10 +418,15 @@ function show(record, bytes) {
   play(false);
   showResult(record);
   const lines = showOutput(record.stdout);
+  shownLines = outputLines(record.stdout);
   const cells = showScan(record, bytes);
   showNotes(record, bytes);
   showTable(record);
   shown = { record, bytes, lines, cells, step: 0, marked: [] };
+  showFixes(record, statement, (fixed) => {
+    setStatement(fixed, { from: 'fix' });
+    execute(record.program);
+  });
   setStep(0, false);
 }
 
@@ -572,6 +583,7 @@ async function start() {
   buildPrograms();
   buildTable(info.slots);
   wire();
+  wireTakeaway(() => statement.bytes, () => shown?.record);
   const linked = statementFromLocation();
   const stored = linked ? null : storedStatement();
   setStatement(linked ?? stored ?? encoder.encode(editor.value), { from: linked ? 'link' : 'start' });

@@ -10,85 +10,100 @@ const decoder = new TextDecoder('utf-8'); // not fatal: a bad byte becomes U+FFF
 const FOREGROUND = new Map([[31, 'sgr-31'], [35, 'sgr-35'], [36, 'sgr-36']]);
 const BACKGROUND = new Map([[42, 'sgr-42']]);
 
-// Splits output bytes into [{text, classes}] as a terminal would show them:
-// colour sequences set the colours of what follows and are never text, and a
-// clear of the screen drops everything before it. Any other control sequence
-// is left out, as is one cut short at the end; a lone ESC shows as the
-// symbol for escape.
-export function parseOutput(bytes) {
-  let runs = [];
-  let foreground = null;
-  let background = null;
-  let start = 0;
-  const flush = (end) => {
-    if (end > start) {
-      const classes = [foreground, background].filter(Boolean);
-      runs.push({ text: decoder.decode(bytes.subarray(start, end)), classes });
-    }
-  };
-  let i = 0;
-  while (i < bytes.length) {
-    if (bytes[i] !== ESC) {
-      i += 1;
-      continue;
-    }
-    flush(i);
-    if (bytes[i + 1] !== 0x5b /* [ */) {
-      runs.push({ text: '\u241b', classes: [] });
-      i += 1;
-      start = i;
-      continue;
-    }
-    // A control sequence: parameter bytes, then one final byte.
-    let j = i + 2;
-    while (j < bytes.length && bytes[j] >= 0x20 && bytes[j] <= 0x3f) j += 1;
-    if (j >= bytes.length) {
-      start = i = bytes.length;
-      break;
-    }
-    const params = decoder.decode(bytes.subarray(i + 2, j)).split(';').map((p) => (p === '' ? 0 : Number(p)));
-    const final = bytes[j];
-    if (final === 0x6d /* m */) {
-      for (const code of params) {
-        if (code === 0) {
-          foreground = background = null;
-        } else if (FOREGROUND.has(code)) {
-          foreground = FOREGROUND.get(code);
-        } else if (BACKGROUND.has(code)) {
-          background = BACKGROUND.get(code);
-        } else if (code === 39) {
-          foreground = null;
-        } else if (code === 49) {
-          background = null;
-        }
-      }
-    } else if (final === 0x4a /* J */ && params.includes(2)) {
-      runs = [];
-    }
-    i = j + 1;
-    start = i;
-  }
-  flush(bytes.length);
-  return runs;
+// The length of the escape sequence at bytes[i] (an ESC): a control sequence
+// is ESC [, parameter bytes, then one final byte; anything else is ESC alone.
+// The second result says whether the sequence is whole.
+function sequenceAt(bytes, i) {
+  if (bytes[i + 1] !== 0x5b /* [ */) return [1, false];
+  let j = i + 2;
+  while (j < bytes.length && bytes[j] >= 0x20 && bytes[j] <= 0x3f) j += 1;
+  const whole = bytes[j] >= 0x40 && bytes[j] <= 0x7e;
+  return [(whole ? j + 1 : j) - i, whole];
 }
 
-// The output as the rows of a console: [{runs, end}], where runs are the
-// line's coloured runs and end is its line feed ('' for a last line that
-// has none). Lines count from the top of what parseOutput keeps.
+// The output as the rows of a console, the page's one reading of the bytes
+// a run printed: [{start, end, runs, feed}], where [start, end) is the bytes
+// of the line (its line feed included), runs its coloured runs [{text,
+// classes}] and feed whether a line feed ends it. Colour sequences set the
+// colours of what follows and are never text. Any other escape (a clear, a
+// lone ESC, a sequence cut short) can only come from the statement's own
+// bytes, echoed: it is shown as it is, ESC as the symbol for escape, and
+// obeyed in nothing, so that every line feed printed is a line here.
 export function outputLines(bytes) {
-  const lines = [{ runs: [], end: '' }];
-  for (const { text, classes } of parseOutput(bytes)) {
-    text.split('\n').forEach((part, i) => {
-      if (i > 0) {
-        lines[lines.length - 1].end = '\n';
-        lines.push({ runs: [], end: '' });
+  const lines = [];
+  let line = null;
+  let foreground = null;
+  let background = null;
+  const open = (at) => {
+    if (!line) {
+      line = { start: at, end: at, runs: [], feed: false };
+      lines.push(line);
+    }
+    return line;
+  };
+  const text = (from, to, extra) => {
+    if (to <= from) return;
+    const classes = [foreground, background, extra].filter(Boolean);
+    const shown = extra ? `\u241b${decoder.decode(bytes.subarray(from + 1, to))}` : decoder.decode(bytes.subarray(from, to));
+    open(from).runs.push({ text: shown, classes });
+  };
+  let start = 0;
+  let i = 0;
+  while (i < bytes.length) {
+    const byte = bytes[i];
+    if (byte !== 0x0a && byte !== ESC) {
+      i += 1;
+      continue;
+    }
+    text(start, i);
+    if (byte === 0x0a) {
+      open(i).feed = true;
+      line.end = i + 1;
+      line = null;
+      i += 1;
+    } else {
+      const [length, whole] = sequenceAt(bytes, i);
+      if (whole && bytes[i + length - 1] === 0x6d /* m */) {
+        open(i);
+        setColours(decoder.decode(bytes.subarray(i + 2, i + length - 1)));
+      } else {
+        text(i, i + length, 'ctl');
       }
-      if (part) lines[lines.length - 1].runs.push({ text: part, classes });
-    });
+      i += length;
+      line.end = i;
+    }
+    start = i;
   }
-  const last = lines[lines.length - 1];
-  if (last.runs.length === 0) lines.pop();
+  text(start, bytes.length);
+  if (line) line.end = bytes.length;
+  // A colour sequence after the last line feed opens no line of its own.
+  if (line && line.runs.length === 0 && !line.feed) lines.pop();
   return lines;
+
+  function setColours(params) {
+    for (const code of params.split(';').map((p) => (p === '' ? 0 : Number(p)))) {
+      if (code === 0) {
+        foreground = background = null;
+      } else if (FOREGROUND.has(code)) {
+        foreground = FOREGROUND.get(code);
+      } else if (BACKGROUND.has(code)) {
+        background = BACKGROUND.get(code);
+      } else if (code === 39) {
+        foreground = null;
+      } else if (code === 49) {
+        background = null;
+      }
+    }
+  }
+}
+
+// The indexes of the lines that hold any of the bytes [from, to).
+export function linesIn(lines, [from, to]) {
+  const found = [];
+  lines.forEach((line, i) => {
+    if (from < to && line.start < to && line.end > from) found.push(i);
+  });
+  return found;
 }
 
 // A statement's bytes as an editor holds them: UTF-8, a byte-order mark kept.

@@ -127,6 +127,35 @@ long file_size(std::FILE* file)
 // Once a write has failed, output is lost: every later flush says so, and
 // nothing more is sent, even once the stream would take it. Choosing the
 // stream again starts afresh.
+// Held in memory, a run's output is there to read until the next start and
+// goes nowhere else, not even when a flush is asked for; the longest run
+// (the reset dump of a 99-character trace) fits.
+TEST(OutputInMemory, HeldUntilTheNextStartAndNeverWritten)
+{
+    std::FILE* file = std::tmpfile();
+    ASSERT_NE(file, nullptr);
+    output_to(file);
+    put("before\n");
+    output_flush();
+    output_to_memory();
+    EXPECT_EQ(output_held(), "");
+    const std::string line = "STORED NUM: -2147483648\n";
+    std::string expected;
+    for (int i = 0; i < 400; ++i) {
+        put(line.c_str());
+        expected += line;
+    }
+    EXPECT_EQ(output_flush(), 0);
+    EXPECT_EQ(output_held(), expected);
+    output_to_memory();
+    put("next");
+    EXPECT_EQ(output_held(), "next");
+    output_to(nullptr);
+    std::fflush(file);
+    EXPECT_EQ(std::ftell(file), 7);
+    std::fclose(file);
+}
+
 TEST(OutputErrors, AFailedWriteIsReportedByEveryLaterFlush)
 {
     struct Case {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -71,13 +72,13 @@ TEST_F(RecordTest, StepsOfAStatementInTheOrderTaken)
     EXPECT_EQ(three.byte, '3');
     EXPECT_EQ(three.value, 3);
     EXPECT_EQ(three.exponent, 10);
-    EXPECT_EQ(three.total, 3);
+    EXPECT_EQ(three.running_total, 3);
     EXPECT_EQ(r.steps[4].value, 0);
     EXPECT_EQ(r.steps[4].exponent, 1);
     EXPECT_EQ(r.steps[6].value, 10);
     EXPECT_EQ(r.steps[6].store_num, 10);
     EXPECT_EQ(r.steps[6].exponent, 100);
-    EXPECT_EQ(r.steps[16].total, 15);
+    EXPECT_EQ(r.steps[16].running_total, 15);
     EXPECT_EQ(r.steps[16].byte, 'p');
     EXPECT_EQ(r.stop, Stop::start);
     EXPECT_EQ(r.stop_position, 0);
@@ -181,6 +182,7 @@ TEST_F(RecordTest, AFileThatCannotBeOpenedAndStepsNotAskedFor)
     EXPECT_TRUE(run_record.accepted);
     EXPECT_EQ(run_record.total, 15);
     EXPECT_EQ(run_record.step_count, 0);
+    EXPECT_TRUE(run_record.scanned);  // known on every run, steps kept or not
 }
 
 // Every run starts its exact values afresh: a scan whose first step is a
@@ -212,7 +214,7 @@ TEST_F(RecordTest, EachRunCountsItsOwnExactValues)
             const ScanStep& step = r.steps[k];
             total =
                 static_cast<int>(static_cast<unsigned>(total) + static_cast<unsigned>(step.value));
-            EXPECT_EQ(step.total, total) << "step " << k;
+            EXPECT_EQ(step.running_total, total) << "step " << k;
             if (checkdigit(step.byte) == 0) {
                 EXPECT_FALSE(step.wrapped) << "step " << k;
             }
@@ -234,6 +236,66 @@ TEST_F(RecordTest, AFolderIsReported)
     EXPECT_FALSE(run_record.cannot_open);
 #endif
     EXPECT_FALSE(run_record.accepted);
+}
+
+// Each rejection keeps where it was decided: the first character that
+// differs from the keyword, the text's last character, the 100th character;
+// with the line and column a line feed starts, and the byte found there, -1
+// past the end of the file.
+TEST_F(RecordTest, TheRejectionsKeepTheirPlaces)
+{
+    struct Case {
+        std::string_view text;
+        bool keyword;  // keyword_at is checked, else terminator_at
+        Place place;
+    };
+    const Case cases[] = {
+        {"printkal([5]);", true, {5, 1, 6, 'k'}},
+        {"Printcal([5]);", true, {0, 1, 1, 'P'}},
+        {"\xEF\xBB\xBFprintcal;", true, {0, 1, 1, 0xEF}},
+        {"print", true, {5, 1, 6, -1}},
+        {std::string_view("pr\0intcal;", 10), true, {2, 1, 3, 0}},
+        {"", true, {0, 1, 1, -1}},
+        {"", false, {0, 1, 1, -1}},
+        {"printcal([5]);\n", false, {14, 1, 15, '\n'}},
+        {"printcal([1]\n+2);\r\n", false, {18, 2, 6, '\n'}},
+        {std::string_view("printcal([5]\0);", 15), false, {11, 1, 12, ']'}},
+        {std::string_view("\0;", 2), false, {0, 1, 1, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "'" << c.text << "'");
+        run(c.text);
+        EXPECT_EQ(c.keyword ? run_record.keyword_missing : run_record.terminator_missing, true);
+        const Place& got = c.keyword ? run_record.keyword_at : run_record.terminator_at;
+        EXPECT_EQ(got.position, c.place.position);
+        EXPECT_EQ(got.line, c.place.line);
+        EXPECT_EQ(got.column, c.place.column);
+        EXPECT_EQ(got.byte, c.place.byte);
+    }
+
+    std::string lines = "printcal([1\n" + std::string(80, ' ') + "\n";
+    lines += std::string(100 - lines.size() - 1, '+') + "9";
+    for (const char* program : {"run", "tokens", "reset"}) {
+        SCOPED_TRACE(program);
+        run(lines, program);
+        EXPECT_TRUE(run_record.too_long);
+        EXPECT_EQ(run_record.too_long_at.position, 99);
+        EXPECT_EQ(run_record.too_long_at.line, 3);
+        EXPECT_EQ(run_record.too_long_at.column, 7);  // line 3 starts at position 93
+        EXPECT_EQ(run_record.too_long_at.byte, '9');
+    }
+}
+
+// The reason of a file that cannot be used is kept for a front end that
+// names it in words of its own.
+TEST_F(RecordTest, TheSystemsReasonIsKept)
+{
+    fs::remove("tf.txt");
+    reset_state();
+    find_program("run")->run();
+    EXPECT_EQ(run_record.error_number, ENOENT);
+    run("printcal;");
+    EXPECT_EQ(run_record.error_number, 0);
 }
 
 }  // namespace

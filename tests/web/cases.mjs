@@ -42,6 +42,8 @@ export function readCases(dir) {
           input: input === undefined ? null : { plain, bytes: plain ? readFileSync(file('tf.txt')) : null },
           terminal: existsSync(file('terminal')),
           outputTo: existsSync(file('output-to')) ? readFileSync(file('output-to'), 'utf8').trim() : null,
+          // a standard output that fails, or tf.txt a FIFO: none is the playground's
+          special: existsSync(file('stream')) || existsSync(file('fifo')),
           ...expected,
         });
       }
@@ -65,7 +67,7 @@ export function modeOf(command) {
 // set in the environment, no terminal, the output captured. Each with its mode.
 export function playgroundRows(dir) {
   return readCases(dir)
-    .filter((row) => row.input?.plain && row.env.length === 0 && !row.terminal && row.outputTo === null)
+    .filter((row) => row.input?.plain && row.env.length === 0 && !row.terminal && row.outputTo === null && !row.special)
     .map((row) => ({ ...row, mode: modeOf(row.command) }))
     .filter((row) => row.mode !== null);
 }

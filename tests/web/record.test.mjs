@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // What kelvashPlayground.run reports of a run (accepted, total, the scan's
 // steps and where it stopped, the table, the reasons for a refusal, the
-// output lines of each step) against what the same end-to-end case prints:
+// bytes of output each step printed, read into lines by the page's own
+// reading of the output) against what the same end-to-end case prints:
 // every row of tests/cases that the playground can run. The expectations are
 // read from the case's expected output alone, so the record and the output
 // cannot drift apart.
@@ -10,6 +11,7 @@ import assert from 'node:assert/strict';
 import path from 'node:path';
 import { runInPage, playgroundSuite } from './harness.mjs';
 import { playgroundRows } from './cases.mjs';
+import { outputLines, linesIn } from '../../web/render.js';
 
 const rows = playgroundRows(path.resolve(process.env.KELVASH_CASES ?? 'tests/cases'));
 const INT_MAX = 2n ** 31n - 1n;
@@ -60,6 +62,7 @@ function readOutput(stdout) {
   };
 }
 
+const count = (from, n) => Array.from({ length: n }, (_, i) => from + i);
 const wrap32 = (values) => values.reduce((sum, v) => (sum + v) | 0, 0);
 
 const suite = playgroundSuite({ shared: true });
@@ -94,11 +97,15 @@ for (const row of rows) {
       assert.equal(wrap32(r.table), r.total, 'the total is the 32-bit sum of the table');
     }
 
+    const token = out.lines.map((l) => /^Token (\w+): (\d+)$/.exec(l)).find(Boolean);
+    if (token) assert.deepEqual([r.token_label, r.token], [token[1], Number(token[2])], 'the token report');
+
     if (out.trace.length === 0) {
       assert.equal(r.scan, null);
       return;
     }
     const { steps, stop } = r.scan;
+    const lines = outputLines(r.stdout);
     assert.equal(steps.length, out.trace.length, 'one step per traced character');
     const exactSum = out.trace.reduce((sum, t) => sum + (t.exact ?? 0n), 0n);
     assert.equal(r.total_wrapped, exactSum > INT_MAX);
@@ -114,14 +121,18 @@ for (const row of rows) {
         assert.equal(step.byte - 0x30, traced.digit);
         if (row.mode === 'run' || !out.captured) assert.equal(r.table[step.slot], step.value, `${where}: its slot`);
       }
-      assert.deepEqual(step.lines, [traced.line, traced.digit === null ? 1 : 3], `${where}: the lines it printed`);
+      assert.equal(step.output[0], i === 0 ? r.scan.output_start : steps[i - 1].output[1], `${where}: its output follows`);
+      assert.deepEqual(linesIn(lines, step.output), count(traced.line, traced.digit === null ? 1 : 3),
+        `${where}: the lines it printed`);
     });
     assert.equal(steps[0].position, r.length - 1, 'the scan starts at the last character');
     assert.equal(stop.position, steps.at(-1).position);
     assert.equal(stop.reason, input[stop.position] === 0x0a ? 'line feed' : 'start');
     if (stop.reason === 'start') assert.equal(stop.position, 0);
-    assert.deepEqual(r.scan.keyword_lines, [0, out.trace[0].line]);
-    assert.equal(r.scan.end_line, out.traceEnd);
+    assert.deepEqual(linesIn(lines, [0, r.scan.output_start]), count(0, out.trace[0].line), 'the keyword test\'s lines');
+    assert.equal(r.scan.output_end, steps.at(-1).output[1]);
+    assert.deepEqual(linesIn(lines, [r.scan.output_end, r.stdout.length]),
+      count(out.traceEnd, lines.length - out.traceEnd), 'the lines after the scan');
     assert.deepEqual(suite.playground.errors, []);
   });
 }

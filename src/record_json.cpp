@@ -1,0 +1,320 @@
+// SPDX-License-Identifier: MIT
+#include "record_json.hpp"
+
+#include <charconv>
+#include <cstring>
+
+#include "driver.hpp"
+#include "input.hpp"
+#include "programs.hpp"
+#include "record.hpp"
+#include "state.hpp"
+
+namespace kelvash {
+
+JsonWriter::JsonWriter(std::span<char> buffer) : buffer_(buffer)
+{
+    if (buffer_.empty()) {
+        failed_ = true;
+    } else {
+        buffer_[0] = '\0';
+    }
+}
+
+void JsonWriter::put(std::string_view piece)
+{
+    if (failed_) {
+        return;
+    }
+    // One byte is always kept for the NUL after the text.
+    if (piece.size() >= buffer_.size() - used_) {
+        failed_ = true;
+        buffer_[0] = '\0';
+        return;
+    }
+    std::memcpy(buffer_.data() + used_, piece.data(), piece.size());
+    used_ += piece.size();
+    buffer_[used_] = '\0';
+}
+
+void JsonWriter::separate()
+{
+    if (after_key_) {
+        after_key_ = false;
+        return;
+    }
+    if (depth_ > 0) {
+        if (has_member_[depth_ - 1]) {
+            put(",");
+        }
+        has_member_[depth_ - 1] = true;
+    }
+}
+
+void JsonWriter::open(char bracket)
+{
+    separate();
+    if (depth_ == MAX_DEPTH) {
+        failed_ = true;
+        return;
+    }
+    has_member_[depth_] = false;
+    depth_ += 1;
+    put(std::string_view{&bracket, 1});
+}
+
+void JsonWriter::close(char bracket)
+{
+    if (depth_ == 0) {
+        failed_ = true;
+        return;
+    }
+    depth_ -= 1;
+    put(std::string_view{&bracket, 1});
+}
+
+void JsonWriter::begin_object()
+{
+    open('{');
+}
+
+void JsonWriter::end_object()
+{
+    close('}');
+}
+
+void JsonWriter::begin_array()
+{
+    open('[');
+}
+
+void JsonWriter::end_array()
+{
+    close(']');
+}
+
+void JsonWriter::key(std::string_view name)
+{
+    value(name);
+    put(":");
+    after_key_ = true;
+}
+
+void JsonWriter::value(int number)
+{
+    separate();
+    char digits[16];
+    const char* end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+    put(std::string_view{digits, static_cast<std::size_t>(end - digits)});
+}
+
+void JsonWriter::value(bool flag)
+{
+    separate();
+    put(flag ? "true" : "false");
+}
+
+// Quotes and backslashes escaped, control characters as \u00XX; every other
+// byte as it is.
+void JsonWriter::value(std::string_view text)
+{
+    separate();
+    put("\"");
+    static constexpr char HEX[] = "0123456789abcdef";
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte == '"' || byte == '\\') {
+            const char escaped[2] = {'\\', c};
+            put(std::string_view{escaped, 2});
+        } else if (byte < 0x20) {
+            const char escaped[6] = {'\\', 'u', '0', '0', HEX[byte >> 4], HEX[byte & 0xf]};
+            put(std::string_view{escaped, 6});
+        } else {
+            put(std::string_view{&c, 1});
+        }
+    }
+    put("\"");
+}
+
+void JsonWriter::null()
+{
+    separate();
+    put("null");
+}
+
+const char* JsonWriter::c_str() const
+{
+    return failed_ ? "" : buffer_.data();
+}
+
+std::string_view JsonWriter::text() const
+{
+    return failed_ ? std::string_view{} : std::string_view{buffer_.data(), used_};
+}
+
+namespace {
+
+// What a character is to the interpreter, by its own character classes.
+const char* kind_of(unsigned char byte)
+{
+    if (checkdigit(byte) != 0) {
+        return "digit";
+    }
+    if (__checkoperate(byte) != 0) {
+        return "operator";
+    }
+    if (_check_eos(byte) != 0) {
+        return "terminator";
+    }
+    return byte == '\n' ? "line feed" : "other";
+}
+
+void write_range(JsonWriter& json, std::string_view name, int from, int to)
+{
+    json.key(name);
+    json.begin_array();
+    json.value(from);
+    json.value(to);
+    json.end_array();
+}
+
+void write_rejections(JsonWriter& json)
+{
+    const RunRecord& r = run_record;
+    const struct {
+        bool when;
+        const char* reason;
+    } reasons[] = {
+        {r.cannot_open, "cannot open"},
+        {r.cannot_read, "cannot read"},
+        {r.too_long, "too long"},
+        {r.keyword_missing, "keyword missing"},
+        {r.terminator_missing, "terminator missing"},
+    };
+    json.key("rejected");
+    json.begin_array();
+    for (const auto& reason : reasons) {
+        if (reason.when) {
+            json.value(reason.reason);
+        }
+    }
+    json.end_array();
+}
+
+// The last two characters of the text, each {position, byte, kind}: what the
+// terminator check looked at, and the one before it.
+void write_end_of_text(JsonWriter& json)
+{
+    const int length = run_record.length;
+    json.key("last_characters");
+    json.begin_array();
+    for (int position = length >= 2 ? length - 2 : 0; position < length; ++position) {
+        json.begin_object();
+        json.field("position", position);
+        json.field("byte", static_cast<int>(byte_at(position)));
+        json.field("kind", kind_of(byte_at(position)));
+        json.end_object();
+    }
+    json.end_array();
+}
+
+void write_step(JsonWriter& json, const ScanStep& step, int output_start)
+{
+    json.begin_object();
+    json.field("position", step.position);
+    json.field("byte", static_cast<int>(step.byte));
+    json.field("kind", kind_of(step.byte));
+    json.field("slot", step.slot);
+    json.field("value", step.value);
+    json.field("exponent", step.exponent);
+    json.field("store_num", step.store_num);
+    json.field("put_numresults", step.put_numresults);
+    json.field("clear_check", step.clear_check);
+    json.field("calculate_lenght", step.calculate_lenght);
+    json.field("running_total", step.running_total);
+    json.field("wrapped", step.wrapped);
+    write_range(json, "output", output_start, step.output_end);
+    json.end_object();
+}
+
+// The scan's steps in the order taken, each with the bytes of output it
+// printed as [start, end); null when the scan did not run.
+void write_scan(JsonWriter& json)
+{
+    const RunRecord& r = run_record;
+    json.key("scan");
+    if (!r.scanned) {
+        json.null();
+        return;
+    }
+    json.begin_object();
+    json.field("output_start", r.scan_output_start);
+    json.key("steps");
+    json.begin_array();
+    int output_start = r.scan_output_start;
+    for (int i = 0; i < r.step_count; ++i) {
+        write_step(json, r.steps[i], output_start);
+        output_start = r.steps[i].output_end;
+    }
+    json.end_array();
+    json.field("output_end", output_start);
+    json.key("stop");
+    json.begin_object();
+    json.field("position", r.stop_position);
+    json.field("reason", r.stop == Stop::line_feed ? "line feed" : "start");
+    json.end_object();
+    json.end_object();
+}
+
+}  // namespace
+
+void write_record(JsonWriter& json, std::string_view program, int status)
+{
+    const RunRecord& r = run_record;
+    json.field("program", program);
+    json.field("status", status);
+    json.field("accepted", r.accepted);
+    json.field("table_cleared", r.table_cleared);
+    json.field("total", r.total);
+    json.field("total_wrapped", r.total_wrapped);
+    json.field("loaded", r.loaded);
+    json.field("length", r.length);
+    write_end_of_text(json);
+    json.field("keyword", static_cast<const char*>(state.print_token));
+    json.field("keyword_matched", state.code);
+    json.field("token", state.token);
+    json.key("token_label");
+    if (const char* label = token_label(state.token)) {
+        json.value(label);
+    } else {
+        json.null();
+    }
+    write_rejections(json);
+    json.key("table");
+    json.begin_array();
+    for (const int slot : state.calculate) {
+        json.value(slot);
+    }
+    json.end_array();
+    write_scan(json);
+}
+
+void write_about(JsonWriter& json)
+{
+    json.key("programs");
+    json.begin_array();
+    for (const Program& program : programs()) {
+        json.begin_object();
+        json.field("name", program.name);
+        json.field("summary", program.summary);
+        json.end_object();
+    }
+    json.end_array();
+    json.field("input", INPUT_FILE);
+    json.field("limit", TEXT_CAPACITY - 1);
+    // The interpreter reads at most one byte past its limit.
+    json.field("read_at_most", TEXT_CAPACITY);
+    json.field("slots", TABLE_SLOTS);
+}
+
+}  // namespace kelvash

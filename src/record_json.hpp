@@ -1,0 +1,77 @@
+// SPDX-License-Identifier: MIT
+// The record of a run as JSON, for front ends that read it as text (the
+// playground, the checker). A document is written into a buffer the caller
+// owns; when it does not fit, the writer says so and hands out no text at
+// all, never a document cut short.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace kelvash {
+
+class JsonWriter {
+   public:
+    explicit JsonWriter(std::span<char> buffer);
+
+    void begin_object();
+    void end_object();
+    void begin_array();
+    void end_array();
+    // Inside an object: the name of the member whose value comes next.
+    void key(std::string_view name);
+    void value(int number);
+    void value(bool flag);
+    void value(std::string_view text);
+    void value(const char* text)
+    {
+        value(std::string_view{text});
+    }
+    void null();
+
+    template <typename T>
+    void field(std::string_view name, T v)
+    {
+        key(name);
+        value(v);
+    }
+
+    // Something did not fit in the buffer, or the nesting went too deep.
+    bool failed() const
+    {
+        return failed_;
+    }
+    // The document, NUL-terminated; empty when it failed.
+    const char* c_str() const;
+    std::string_view text() const;
+
+   private:
+    // The one place a comma is written: before every member of a list or
+    // object but its first.
+    void separate();
+    void open(char bracket);
+    void close(char bracket);
+    void put(std::string_view piece);
+
+    static constexpr int MAX_DEPTH = 32;
+    std::span<char> buffer_;
+    std::size_t used_ = 0;
+    bool failed_ = false;
+    bool after_key_ = false;
+    int depth_ = 0;
+    bool has_member_[MAX_DEPTH] = {};
+};
+
+// Appends the fields of the run that just ended to the object `json` is in:
+// the record's outcome and steps (each step's output as a byte range of what
+// the run printed), and the state the run left: its table and token. `program`
+// and `status` are the program that ran and the exit status it earned.
+void write_record(JsonWriter& json, std::string_view program, int status);
+
+// Appends what a front end needs to know of the interpreter: its programs
+// (name and summary), the input file's name and the text's limits.
+void write_about(JsonWriter& json);
+
+}  // namespace kelvash

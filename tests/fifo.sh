@@ -1,0 +1,28 @@
+#!/bin/sh
+# SPDX-License-Identifier: MIT
+# Runs a program in the working directory with tf.txt a FIFO, written (or
+# not) by a writer started beside it, and exits with the program's status.
+#
+#   fifo.sh <writer> <statement file> <program> [arguments...]
+#
+#   none          no program ever opens the FIFO for writing
+#   slow          the writer waits a second before each half of the statement
+#                 and then closes it
+#   never-closes  the writer writes the statement and keeps the FIFO open
+set -u
+writer=$1
+statement=$2
+shift 2
+mkfifo tf.txt || exit 125
+
+case $writer in
+    none) ;;
+    slow) { sleep 1; head -c 5 "$statement"; sleep 1; tail -c +6 "$statement"; } >tf.txt & ;;
+    never-closes) { cat "$statement"; exec sleep 60; } >tf.txt & ;;
+    *) echo "fifo.sh: unknown writer '$writer'" >&2; exit 125 ;;
+esac
+
+"$@"
+status=$?
+[ "$writer" = none ] || { kill $! 2>/dev/null; wait; }
+exit $status

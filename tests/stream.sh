@@ -1,0 +1,36 @@
+#!/bin/sh
+# SPDX-License-Identifier: MIT
+# Runs a program with its standard output in one of the conditions that make
+# writing it fail, and exits with the program's status (128 + the signal's
+# number when a signal ended it, as a shell reports it).
+#
+#   stream.sh <condition> <scratch dir> <program> [arguments...]
+#
+#   closed              standard output is not open at all
+#   broken-pipe         a pipe whose reading end is closed before the start
+#   broken-pipe-ignored the same, with SIGPIPE ignored as the parent left it
+#   full                /dev/full: every write fails with ENOSPC
+#   file-size-limit     a file, with a file-size limit of 100 bytes
+#   file-size-ignored   the same, with SIGXFSZ ignored as the parent left it
+set -u
+condition=$1
+scratch=$2
+shift 2
+
+# A FIFO opened for reading and writing at once lets the writing end open
+# without waiting; closing the first leaves a pipe that no one will read.
+broken_pipe() {
+    rm -f "$scratch/pipe" && mkfifo "$scratch/pipe" || exit 125
+    exec 3<>"$scratch/pipe" 4>"$scratch/pipe" 3<&-
+    "$@" >&4 4>&-
+}
+
+case $condition in
+    closed) "$@" >&- ;;
+    broken-pipe) broken_pipe "$@" ;;
+    broken-pipe-ignored) trap '' PIPE; broken_pipe "$@" ;;
+    full) "$@" >/dev/full ;;
+    file-size-limit) prlimit --fsize=100 "$@" >"$scratch/limited" ;;
+    file-size-ignored) trap '' XFSZ; prlimit --fsize=100 "$@" >"$scratch/limited" ;;
+    *) echo "stream.sh: unknown condition '$condition'" >&2; exit 125 ;;
+esac

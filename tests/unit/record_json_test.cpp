@@ -1,0 +1,176 @@
+// SPDX-License-Identifier: MIT
+// The record as JSON: the writer's one rule for commas, its escapes, its
+// refusal to hand out a document that did not fit, and the fields of a run.
+#include "record_json.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "output.hpp"
+#include "programs.hpp"
+#include "record.hpp"
+#include "scratch_folder.hpp"
+#include "state.hpp"
+
+namespace kelvash {
+namespace {
+
+// Lists and objects nested in each other, empty ones among them.
+void write_sample(JsonWriter& json)
+{
+    json.begin_object();
+    json.key("list");
+    json.begin_array();
+    json.value(1);
+    json.begin_array();
+    json.end_array();
+    json.begin_object();
+    json.field("b", true);
+    json.end_object();
+    json.value(-2147483647 - 1);
+    json.end_array();
+    json.key("none");
+    json.null();
+    json.field("text", "x\"\\\n\x01\xe9");
+    json.key("empty");
+    json.begin_object();
+    json.end_object();
+    json.end_object();
+}
+
+constexpr std::string_view SAMPLE =
+    R"({"list":[1,[],{"b":true},-2147483648],"none":null,"text":"x\"\\\u000a\u0001)"
+    "\xe9"
+    R"(","empty":{}})";
+
+TEST(JsonWriter, OneCommaRuleForListsAndObjects)
+{
+    char buffer[256];
+    JsonWriter json{buffer};
+    write_sample(json);
+    ASSERT_FALSE(json.failed());
+    EXPECT_EQ(json.text(), SAMPLE);
+    EXPECT_STREQ(json.c_str(), std::string(SAMPLE).c_str());
+}
+
+// At every size of buffer, the whole document or an error: never a part.
+TEST(JsonWriter, ADocumentThatDoesNotFitIsAnErrorNeverCutShort)
+{
+    for (std::size_t size = 0; size <= SAMPLE.size() + 1; ++size) {
+        SCOPED_TRACE(testing::Message() << "buffer of " << size);
+        std::vector<char> buffer(size);
+        JsonWriter json{buffer};
+        write_sample(json);
+        const bool fits = size > SAMPLE.size();
+        EXPECT_EQ(json.failed(), !fits);
+        EXPECT_EQ(json.text(), fits ? SAMPLE : std::string_view{});
+        EXPECT_STREQ(json.c_str(), fits ? std::string(SAMPLE).c_str() : "");
+    }
+}
+
+TEST(JsonWriter, UnbalancedOrTooDeepIsAnError)
+{
+    char buffer[256];
+    JsonWriter closed_too_often{buffer};
+    closed_too_often.begin_array();
+    closed_too_often.end_array();
+    closed_too_often.end_array();
+    EXPECT_TRUE(closed_too_often.failed());
+
+    JsonWriter deep{buffer};
+    for (int i = 0; i < 40; ++i) {
+        deep.begin_array();
+    }
+    EXPECT_TRUE(deep.failed());
+    EXPECT_EQ(deep.text(), "");
+}
+
+class RecordJsonTest : public testing::Test {
+   protected:
+    void SetUp() override
+    {
+        sink = std::tmpfile();
+        ASSERT_NE(sink, nullptr);
+        output_to(sink);
+    }
+    void TearDown() override
+    {
+        keep_scan_steps(false);
+        output_to(nullptr);
+        std::fclose(sink);
+    }
+
+    // The record of the program over `text`, as one JSON object.
+    std::string record_of(std::string_view text, const char* program = "run")
+    {
+        ScratchFolder::write_input(text);
+        reset_state();
+        const int status = find_program(program)->run();
+        JsonWriter json{buffer};
+        json.begin_object();
+        write_record(json, program, status);
+        json.end_object();
+        EXPECT_FALSE(json.failed());
+        return std::string(json.text());
+    }
+
+   private:
+    ScratchFolder folder{"kelvash-record-json"};
+    std::FILE* sink = nullptr;
+    char buffer[1 << 16] = {};
+};
+
+TEST_F(RecordJsonTest, TheFieldsOfARun)
+{
+    keep_scan_steps(true);
+    const std::string json = record_of("printcal([12+3]);");
+    // After "OORAHHH\n": the ';' prints one line of 14 bytes, the '3' three
+    // lines.
+    const std::string_view expected[] = {
+        R"("program":"run","status":0,"accepted":true,)",
+        R"("total":15,)",
+        R"("last_characters":[{"position":15,"byte":41,"kind":"other"},{"position":16,"byte":59,"kind":"terminator"}],)",
+        R"("token":3,"token_label":"PRE_UNKNOWN",)",
+        R"("rejected":[],)",
+        R"("table":[0,0,0,3,0,2,10,0,)",
+        R"("scan":{"output_start":8,"steps":[{"position":16,"byte":59,"kind":"terminator",)",
+        R"("running_total":0,"wrapped":false,"output":[8,22]},)",
+        R"({"position":13,"byte":51,"kind":"digit","slot":3,"value":3,)",
+        R"("running_total":3,"wrapped":false,"output":[50,88]},)",
+        R"("stop":{"position":0,"reason":"start"}}})",
+    };
+    for (const std::string_view fields : expected) {
+        EXPECT_NE(json.find(fields), std::string::npos) << fields << "\nin " << json;
+    }
+}
+
+// Whether the scan ran is known on every run; its steps only when kept.
+TEST_F(RecordJsonTest, TheScanWithAndWithoutItsSteps)
+{
+    std::string json = record_of("printcal([12+3]);");
+    EXPECT_NE(json.find(R"("scan":{"output_start":8,"steps":[],"output_end":8,)"),
+              std::string::npos)
+        << json;
+    EXPECT_TRUE(run_record.scanned);
+    json = record_of("print(5);");
+    EXPECT_NE(json.find(R"("rejected":["keyword missing"],)"), std::string::npos) << json;
+    EXPECT_NE(json.find(R"("scan":null)"), std::string::npos) << json;
+    json = record_of("");
+    EXPECT_NE(json.find(R"("last_characters":[],)"), std::string::npos) << json;
+}
+
+// The longest record there is: 99 characters, each a step.
+TEST_F(RecordJsonTest, TheLongestRecordFitsThePlaygroundsBuffer)
+{
+    keep_scan_steps(true);
+    const std::string json = record_of("printcal" + std::string(90, '9') + ";");
+    EXPECT_LT(json.size(), std::size_t{1} << 16);
+    EXPECT_NE(json.find(R"("total_wrapped":true,)"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace kelvash

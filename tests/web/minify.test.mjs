@@ -1,0 +1,41 @@
+// SPDX-License-Identifier: MIT
+// The site's scripts without comments and indentation: the same program.
+// Each case is a module whose `result` must come out the same from the
+// source and from what the site serves, where a careless minifier breaks it.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import path from 'node:path';
+import { readFileSync, readdirSync } from 'node:fs';
+import { fileURLToPath } from 'node:url';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const web = path.join(here, '../../web');
+const { minify } = await import(path.join(web, 'minify.mjs'));
+
+const run = async (source) => (await import(`data:text/javascript,${encodeURIComponent(source)}`)).result;
+
+const CASES = {
+  'a division beside a regular expression': 'const a = 8 / 2 / 2;\nconst r = /\\/\\/x/g.test("a//x"); // c\nexport const result = [a, r];',
+  'a template with line breaks, indentation and what looks like a comment':
+    'const n = 2;\nexport const result = `a\n    b ${ n /* two */ + 1 } // kept\n  /* kept */`;',
+  'line breaks that end statements': 'let x = 1\nlet y = 1\nx\n++y\nconst f = () => { return /* gone */ 7 }\nexport const result = [x, y, f()]',
+  'a comment over lines between two words': 'const a = typeof/* a\n b */"s";\nexport const result = a;',
+  'a string holding comment marks and quotes': 'export const result = "/* \\" // */" + \'// \\\' x\';',
+};
+
+test('every case means the same minified', async () => {
+  for (const [name, source] of Object.entries(CASES)) {
+    assert.deepEqual(await run(minify(source)), await run(source), name);
+  }
+});
+
+test('the page scripts lose their comments, keep the licence line, and still parse', () => {
+  for (const file of readdirSync(web).filter((f) => f.endsWith('.js'))) {
+    const source = readFileSync(path.join(web, file), 'utf8');
+    const out = minify(source);
+    assert.ok(out.startsWith('// SPDX-License-Identifier: MIT\n'), file);
+    assert.equal(/^\s*\/\//m.test(out.slice(out.indexOf('\n') + 1)), false, `${file} keeps a comment line`);
+    assert.ok(out.length < source.length, file);
+    assert.equal(minify(out), out, `${file}: minified twice`);
+  }
+});
