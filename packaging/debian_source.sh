@@ -17,6 +17,7 @@ out=$2
 name=$(basename "$release" .tar.gz)
 
 rm -rf "$out" && mkdir -p "$out/unpack"
+out=$(cd "$out" && pwd)
 tar xzf "$release" -C "$out/unpack"
 src=$out/unpack/$name
 version=$(dpkg-parsechangelog -l "$src/debian/changelog" -S Version)
