@@ -34,6 +34,7 @@ bool is_console(DWORD which)
     return handle != INVALID_HANDLE_VALUE && handle != nullptr &&
            GetConsoleMode(handle, &mode) != 0;
 }
+
 // Whether a person sees the console: its window is shown, or it is the
 // stand-in window of a console that Windows Terminal draws, which is never
 // shown itself. Wine's console on a Unix terminal has a hidden window of its

@@ -77,6 +77,7 @@ void record_step(int position, unsigned char byte, int slot, int value)
                                  s.put_numresults,
                                  s.clear_check,
                                  s.calculate_lenght,
+                                 s.token,
                                  running_total,
                                  wrapped,
                                  static_cast<int>(output_count())};

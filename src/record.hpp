@@ -29,6 +29,7 @@ struct ScanStep {
     int put_numresults;    // next slot to be written
     int clear_check;       // characters stepped over so far
     int calculate_lenght;  // cursor: the next position to the left
+    int token;             // the token code the step set
     int running_total;     // 32-bit sum of the values written so far
     bool wrapped;          // the digit's place value did not fit in 32 bits
     int output_end;        // output position after the lines the step printed

@@ -218,6 +218,18 @@ void write_end_of_text(JsonWriter& json)
     json.end_array();
 }
 
+// The token code and the name the token report gives it (null for none).
+void write_token(JsonWriter& json, int token)
+{
+    json.field("token", token);
+    json.key("token_label");
+    if (const char* label = token_label(token)) {
+        json.value(label);
+    } else {
+        json.null();
+    }
+}
+
 void write_step(JsonWriter& json, const ScanStep& step, int output_start)
 {
     json.begin_object();
@@ -231,6 +243,7 @@ void write_step(JsonWriter& json, const ScanStep& step, int output_start)
     json.field("put_numresults", step.put_numresults);
     json.field("clear_check", step.clear_check);
     json.field("calculate_lenght", step.calculate_lenght);
+    write_token(json, step.token);
     json.field("running_total", step.running_total);
     json.field("wrapped", step.wrapped);
     write_range(json, "output", output_start, step.output_end);
@@ -282,13 +295,7 @@ void write_record(JsonWriter& json, std::string_view program, int status)
     write_end_of_text(json);
     json.field("keyword", static_cast<const char*>(state.print_token));
     json.field("keyword_matched", state.code);
-    json.field("token", state.token);
-    json.key("token_label");
-    if (const char* label = token_label(state.token)) {
-        json.value(label);
-    } else {
-        json.null();
-    }
+    write_token(json, state.token);
     write_rejections(json);
     json.key("table");
     json.begin_array();

@@ -32,8 +32,8 @@
 #   terminal  present: standard output is a terminal (a pseudo-terminal made
 #             by script(1), passed as -DSCRIPT=<path>), its line ends as written
 #
-# tests/CMakeLists.txt makes the rows and passes each one's RUN_COMMAND and
-# RUN_ENV (default: kelvash, nothing set). With NO_COLOR=ON the row runs
+# cmake/case_rows.cmake makes the rows, and tests/CMakeLists.txt passes each
+# one's RUN_COMMAND and RUN_ENV (default: kelvash, nothing set). With NO_COLOR=ON the row runs
 # with NO_COLOR=1 and expects the case's output less its colour sequences
 # (ESC [ digits and semicolons m): every other byte stays.
 #

@@ -8,10 +8,10 @@
 #
 #   closed              standard output is not open at all
 #   broken-pipe         a pipe whose reading end is closed before the start
-#   broken-pipe-ignored the same, with SIGPIPE ignored as the parent left it
+#   broken-pipe-ignored the same, with SIGPIPE ignored, as a parent may leave it
 #   full                /dev/full: every write fails with ENOSPC
 #   file-size-limit     a file, with a file-size limit of 100 bytes
-#   file-size-ignored   the same, with SIGXFSZ ignored as the parent left it
+#   file-size-ignored   the same, with SIGXFSZ ignored, as a parent may leave it
 set -u
 condition=$1
 scratch=$2
@@ -25,12 +25,13 @@ broken_pipe() {
     "$@" >&4 4>&-
 }
 
+# Each signal is set as the condition says, whatever the test runner left.
 case $condition in
     closed) "$@" >&- ;;
-    broken-pipe) broken_pipe "$@" ;;
-    broken-pipe-ignored) trap '' PIPE; broken_pipe "$@" ;;
+    broken-pipe) broken_pipe env --default-signal=PIPE "$@" ;;
+    broken-pipe-ignored) broken_pipe env --ignore-signal=PIPE "$@" ;;
     full) "$@" >/dev/full ;;
-    file-size-limit) prlimit --fsize=100 "$@" >"$scratch/limited" ;;
-    file-size-ignored) trap '' XFSZ; prlimit --fsize=100 "$@" >"$scratch/limited" ;;
+    file-size-limit) env --default-signal=XFSZ prlimit --fsize=100 "$@" >"$scratch/limited" ;;
+    file-size-ignored) env --ignore-signal=XFSZ prlimit --fsize=100 "$@" >"$scratch/limited" ;;
     *) echo "stream.sh: unknown condition '$condition'" >&2; exit 125 ;;
 esac

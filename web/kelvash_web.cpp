@@ -49,6 +49,8 @@ EMSCRIPTEN_KEEPALIVE const char* kelvash_web_about()
     json.begin_object();
     kelvash::write_about(json);
     json.field("output", OUTPUT_FILE);
+    // Links carry it, so that a page can tell a link made by another version.
+    json.field("version", KELVASH_VERSION);
     json.end_object();
     return finished(json);
 }

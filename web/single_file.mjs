@@ -4,7 +4,7 @@
 // stylesheet and every module go inside the page, and the interpreter's
 // script is the build that carries its WebAssembly inside it.
 //
-//   node single_file.mjs <site>/index.html <interpreter script> <out.html>
+//   node single_file.mjs <page source>/index.html <interpreter script> <out.html>
 //
 // The modules are joined in the order of their imports, each in a scope of
 // its own, so that their top-level names never meet. The output depends on
@@ -12,6 +12,7 @@
 import { readFileSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { minify } from './minify.mjs';
 
 const IMPORT = /^import\s+(?:([\s\S]*?)\s+from\s+)?(['"])(\.\/[^'"]+)\2;?[ \t]*$/gm;
 const EXPORT_DECLARATION = /^export\s+((?:async\s+)?function\*?|const|let|var|class)\s+([A-Za-z_$][\w$]*)/gm;
@@ -100,7 +101,7 @@ export function singleFile(page, interpreter) {
   html = html.replace(/<link rel="stylesheet" href="([^"]+)">/g,
     (_, href) => `<style>\n${read(path.join(dir, href)).replace(/<\/(style)/gi, '<\\/$1')}</style>`);
   html = html.replace(/<script type="module" src="([^"]+)"><\/script>/g,
-    (_, src) => `<script type="module">\n${scriptSafe(bundle(path.join(dir, src), read, resolve))}\n</script>`);
+    (_, src) => `<script type="module">\n${scriptSafe(minify(bundle(path.join(dir, src), read, resolve)))}</script>`);
   if (/<(?:script|link)\b[^>]*\b(?:src|href)="(?!data:)/.test(html)) {
     throw new Error('the page still loads a file of its own');
   }

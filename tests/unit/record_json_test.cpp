@@ -140,6 +140,7 @@ TEST_F(RecordJsonTest, TheFieldsOfARun)
         R"("scan":{"output_start":8,"steps":[{"position":16,"byte":59,"kind":"terminator",)",
         R"("running_total":0,"wrapped":false,"output":[8,22]},)",
         R"({"position":13,"byte":51,"kind":"digit","slot":3,"value":3,)",
+        R"("calculate_lenght":12,"token":1,"token_label":"NUMBER",)",
         R"("running_total":3,"wrapped":false,"output":[50,88]},)",
         R"("stop":{"position":0,"reason":"start"}}})",
     };

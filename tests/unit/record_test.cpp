@@ -249,6 +249,12 @@ TEST_F(RecordTest, TheRejectionsKeepTheirPlaces)
         bool keyword;  // keyword_at is checked, else terminator_at
         Place place;
     };
+#ifdef _WIN32
+    // Read in text mode, the CRLF at the end reaches the program as LF.
+    constexpr Place after_crlf{17, 2, 5, '\n'};
+#else
+    constexpr Place after_crlf{18, 2, 6, '\n'};
+#endif
     const Case cases[] = {
         {"printkal([5]);", true, {5, 1, 6, 'k'}},
         {"Printcal([5]);", true, {0, 1, 1, 'P'}},
@@ -258,7 +264,7 @@ TEST_F(RecordTest, TheRejectionsKeepTheirPlaces)
         {"", true, {0, 1, 1, -1}},
         {"", false, {0, 1, 1, -1}},
         {"printcal([5]);\n", false, {14, 1, 15, '\n'}},
-        {"printcal([1]\n+2);\r\n", false, {18, 2, 6, '\n'}},
+        {"printcal([1]\n+2);\r\n", false, after_crlf},
         {std::string_view("printcal([5]\0);", 15), false, {11, 1, 12, ']'}},
         {std::string_view("\0;", 2), false, {0, 1, 1, 0}},
     };

@@ -82,7 +82,26 @@ const states = [
     await runStatement(page, LONG);
     await page.hover('#table [data-slot="12"]');
   }],
+  ['ten steps on with Page Up', async (page) => {
+    await runStatement(page, 'printcal([12+3]);');
+    await page.focus('#scan');
+    await page.keyboard.press('PageUp');
+  }],
+  ['a slot clicked, the steps as text open', async (page) => {
+    await page.click('#table [data-slot="5"]');
+    await page.click('summary:has-text("The steps as text")');
+  }],
+  ['played, then paused', async (page) => {
+    await page.click('#step-play');
+    await page.waitForFunction(() => Number(document.getElementById('scan').getAttribute('aria-valuenow')) >= 2);
+    await page.click('#step-play');
+  }],
+  ['a link that is not a statement', (page) => page.evaluate(() => { location.hash = '#s=%%'; })],
   ['edited since the run', (page) => page.type('#statement', 'x')],
+  ['a file the editor cannot hold', async (page) => {
+    await page.evaluate(() => { location.hash = `#s=${btoa('printcal([1]);\r\n').replace(/=+$/, '')}`; });
+    await page.waitForSelector('#held-note:not([hidden])');
+  }],
 ];
 
 for (const colorScheme of ['light', 'dark']) {
@@ -103,7 +122,7 @@ test('the live region tells a short summary, not the trace', (t) => withPage(t, 
   const live = await page.$$eval('[aria-live], [role="status"], [role="alert"], output', (all) => all
     .filter((e) => e.getAttribute('aria-live') !== 'off' && !e.closest('[aria-live]:not(:scope)'))
     .map((e) => ({ id: e.id, text: e.textContent.trim() })));
-  assert.deepEqual(live.map((l) => l.id).sort(), ['fix-note', 'result', 'share-note']);
+  assert.deepEqual(live.map((l) => l.id).sort(), ['fix-note', 'result', 'share-note', 'step-status']);
   const result = live.find((l) => l.id === 'result').text;
   assert.match(result, /^\u2713 Accepted \u2014 results: 1908874357/);
   assert.ok(result.length < 120, `the summary is ${result.length} characters`);
@@ -139,8 +158,10 @@ test('the scan and the table read as text', (t) => withPage(t, async (page) => {
   await page.keyboard.press('ArrowRight');
   await page.keyboard.press('ArrowRight');
   await page.keyboard.press('ArrowRight');
-  assert.equal(await page.getAttribute('#scan', 'aria-valuetext'), "step 4 of 8: '7', slot 3, place value 7");
-  assert.equal(await page.getAttribute('#table [data-slot="6"]', 'aria-label'), 'slot 6: 20');
+  assert.equal(await page.getAttribute('#scan', 'aria-valuetext'), "Step 4 of 8: '7', slot 3, place value 7");
+  // The table as of that step: slot 3 written, slot 6 not yet.
+  assert.equal(await page.getAttribute('#table [data-slot="3"]', 'aria-label'), 'slot 3: 7');
+  assert.equal(await page.getAttribute('#table [data-slot="6"]', 'aria-label'), 'slot 6: 0');
 }));
 
 test('every control is reached with Tab, shows its focus, and works from the keyboard', (t) => withPage(t,
@@ -162,7 +183,7 @@ test('every control is reached with Tab, shows its focus, and works from the key
     }
     const names = stops.map((s) => s.name);
     for (const control of ['examples', 'statement', 'run', 'tokens', 'reset', 'file', 'share', 'output', 'What the lines mean',
-      'step-back', 'step-play', 'step-forward', 'scan', 'The steps as text']) {
+      'step-last', 'step-forward', 'step-play', 'step-back', 'step-first', 'step-speed', 'scan', 'The steps as text']) {
       assert.ok(names.includes(control), `${control} is not reached with Tab: ${names.join(', ')}`);
     }
     assert.deepEqual(stops.filter((s) => !s.ring).map((s) => s.name), [], 'no focus ring');

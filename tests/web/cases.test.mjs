@@ -9,7 +9,7 @@ import path from 'node:path';
 import { runInPage, playgroundSuite } from './harness.mjs';
 import { playgroundRows } from './cases.mjs';
 
-const rows = playgroundRows(path.resolve(process.env.KELVASH_CASES ?? 'tests/cases'));
+const rows = playgroundRows(path.resolve(process.env.KELVASH_CASE_ROWS ?? 'build-web/tests/web/cases.json'));
 
 const suite = playgroundSuite({ shared: true });
 

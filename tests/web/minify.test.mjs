@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The site's scripts without comments and indentation: the same program.
+// The site's scripts minified: the same program, the same exports.
 // Each case is a module whose `result` must come out the same from the
 // source and from what the site serves, where a careless minifier breaks it.
 import { test } from 'node:test';
@@ -29,13 +29,21 @@ test('every case means the same minified', async () => {
   }
 });
 
-test('the page scripts lose their comments, keep the licence line, and still parse', () => {
+test('the page scripts lose their comments, keep the licence line and their exports', () => {
   for (const file of readdirSync(web).filter((f) => f.endsWith('.js'))) {
     const source = readFileSync(path.join(web, file), 'utf8');
     const out = minify(source);
     assert.ok(out.startsWith('// SPDX-License-Identifier: MIT\n'), file);
     assert.equal(/^\s*\/\//m.test(out.slice(out.indexOf('\n') + 1)), false, `${file} keeps a comment line`);
     assert.ok(out.length < source.length, file);
-    assert.equal(minify(out), out, `${file}: minified twice`);
+    const exported = (text) => {
+      const names = [...text.matchAll(/\bexport\s+(?:(?:async\s+)?function\*?|const|let|class)\s*([\w$]+)/g)].map((m) => m[1]);
+      for (const [, list] of text.matchAll(/\bexport\s*\{([^}]*)\}/g)) {
+        names.push(...list.split(',').map((item) => item.trim().split(/\s+as\s+/).at(-1)).filter(Boolean));
+      }
+      if (/\bexport\s+default\b/.test(text)) names.push('default');
+      return new Set(names);
+    };
+    assert.deepEqual(exported(out), exported(source), `${file}: its exports`);
   }
 });

@@ -83,6 +83,7 @@ test('a refused statement says why, and that the program still ended with status
 
 test('the table and the scan after printcal([12+3]);', (t) => withPage(t, async (page) => {
   await runStatement(page, 'printcal([12+3]);');
+  await page.click('#step-last'); // the table as the run left it
   const cells = await page.$$eval('#table [data-slot]', (all) => all.map((c) => ({
     slot: Number(c.dataset.slot), value: Number(c.dataset.value), hot: c.classList.contains('nonzero'),
     shown: c.textContent,
@@ -109,6 +110,7 @@ test('every value of the table is shown whole, at 1280 and at 360 px', async (t)
   for (const viewport of [{ width: 1280, height: 800 }, { width: 360, height: 740 }]) {
     await withPage(t, async (page) => {
       await runStatement(page, LONG);
+      await page.click('#step-last');
       const cut = await page.$$eval('#table .cell .v', (all) => all.filter((v) => v.scrollWidth > v.clientWidth
         || v.getBoundingClientRect().right > v.parentElement.getBoundingClientRect().right + 0.5).length);
       assert.equal(cut, 0, `${cut} values cut short at ${viewport.width} px`);
@@ -284,6 +286,12 @@ test('at 360 px wide the page itself never scrolls sideways', (t) => withPage(t,
 test('printing shows the whole output and the picture', (t) => withPage(t, async (page) => {
   await runStatement(page, LONG);
   await page.emulateMedia({ media: 'print' });
+  // Paper is white in either scheme: the text keeps its contrast on it.
+  for (const colorScheme of ['light', 'dark']) {
+    await page.emulateMedia({ media: 'print', colorScheme });
+    const [fg, bg] = await page.$eval('body', (b) => [getComputedStyle(b).color, getComputedStyle(b).backgroundColor]);
+    assert.deepEqual([fg, bg], ['rgb(0, 0, 0)', 'rgb(255, 255, 255)'], colorScheme);
+  }
   const output = await page.$eval('#output', (o) => [o.scrollHeight - o.clientHeight, o.scrollWidth - o.clientWidth]);
   assert.deepEqual(output, [0, 0], 'nothing of the output is clipped');
   assert.equal(await page.isVisible('#scan'), true);
@@ -291,7 +299,7 @@ test('printing shows the whole output and the picture', (t) => withPage(t, async
   assert.equal(await page.isVisible('#run'), false);
 }, { viewport: { width: 800, height: 600 } }));
 
-test('opened from a file, the page says how to serve it', async () => {
+test('opened from a file, the page says how to serve it, and no control looks as if it worked', async () => {
   const context = await suite.browser.newContext();
   try {
     const page = await context.newPage();
@@ -300,6 +308,12 @@ test('opened from a file, the page says how to serve it', async () => {
     assert.equal(await page.isVisible('#unserved'), true);
     assert.match(await page.textContent('#unserved'), /python3 -m http\.server/);
     assert.equal(await page.isVisible('#starting'), false);
+    const enabled = await page.$$eval('main button, main select, main input', (all) => all.filter((c) => !c.disabled)
+      .map((c) => c.id));
+    assert.deepEqual(enabled, []);
+    for (const id of ['#examples', '#file', '#share', '#step-forward', '#step-play', '#step-speed']) {
+      assert.equal(await page.isDisabled(id), true, id);
+    }
   } finally {
     await context.close();
   }
@@ -319,9 +333,61 @@ test('an opened file: its name, its bytes exactly in the editor and in the run',
   await openFile(page, 'utf16.txt', Buffer.from('\xff\xfep\0;\0', 'latin1'));
   assert.match(await page.textContent('#notes'), /begins with FF FE: it was saved as UTF-16/);
   assert.match(await page.textContent('#notes'), /A NUL byte at position 3 ended the text early/);
+  await page.click('#edit-text');
   await page.type('#statement', ' ');
   assert.equal(await page.isVisible('#file-name'), false);
 }));
+
+// A text box cannot hold a carriage return, a NUL or a byte that is not
+// UTF-8 as it is: such a file stays read-only, run on its bytes exactly,
+// until the visitor chooses to edit it as text, told what that changes.
+test('a file whose bytes the editor cannot hold is never changed silently', (t) => withPage(t, async (page) => {
+  const crlf = Buffer.from('printcal([1+2]);\r\n', 'latin1');
+  await openFile(page, 'crlf.txt', crlf);
+  assert.equal(await page.isVisible('#held-note'), true);
+  assert.match(await page.textContent('#held-note'), /cannot hold these bytes as they are \(carriage returns\).*18 bytes become 17/);
+  assert.equal(await page.getAttribute('#statement', 'readonly'), '');
+  await page.type('#statement', 'x').catch(() => {});
+  assert.equal(await page.textContent('#count'), '18 / 99 bytes', 'typing changed nothing');
+  await andRun(page, () => page.click('#run'));
+  assert.equal(await page.locator('#scan .ch').count(), 18, 'the run had the CR');
+  await page.click('#edit-text');
+  assert.equal(await page.isVisible('#held-note'), false);
+  assert.equal(await page.textContent('#count'), '17 / 99 bytes');
+  await page.type('#statement', 'x');
+  await page.keyboard.press('Backspace');
+  assert.equal(await page.textContent('#count'), '17 / 99 bytes');
+  await andRun(page, () => page.click('#run'));
+  assert.equal(await page.locator('#scan .ch').count(), 17, 'the run has the bytes shown');
+
+  await openFile(page, 'latin1.txt', Buffer.from('printcal([\xe9]);', 'latin1'));
+  assert.match(await page.textContent('#held-note'), /bytes that are not UTF-8.*14 bytes become 16/);
+  assert.equal(await page.textContent('#scan [data-position="10"] span'), 'E9');
+  // An example is text the editor holds: editing is open again.
+  await andRun(page, () => page.selectOption('#examples', { label: 'The first example' }));
+  assert.equal(await page.isVisible('#held-note'), false);
+  assert.equal(await page.getAttribute('#statement', 'readonly'), null);
+}));
+
+test('a link that holds no statement says so and keeps the one there was', async () => {
+  const context = await suite.browser.newContext();
+  try {
+    const page = await context.newPage();
+    await page.goto(suite.server.url);
+    await page.evaluate(() => window.kelvashPlayground.firstRun);
+    await page.fill('#statement', 'printcal([3]);');
+    await page.goto(`${suite.server.url}#s=not*base64`);
+    await page.evaluate(() => window.kelvashPlayground.firstRun);
+    assert.equal(await page.inputValue('#statement'), 'printcal([3]);');
+    assert.equal(await page.isVisible('#link-note'), true);
+    assert.match(await page.textContent('#link-note'), /could not be read .*the address now holds it/);
+    assert.equal(await page.evaluate(() => location.hash), `#s=${base64Url('printcal([3]);')}`);
+    await page.type('#statement', ' ');
+    assert.equal(await page.isVisible('#link-note'), false);
+  } finally {
+    await context.close();
+  }
+});
 
 test('a 50 MB file is rejected as the program rejects it', (t) => withPage(t, async (page) => {
   await openFile(page, 'tf.txt', Buffer.alloc(50 * 1000 * 1000, 'x'));
@@ -346,6 +412,7 @@ test('an empty file and every byte value leave the page working', (t) => withPag
     assert.ok(!/\x1b\[/.test(text), 'a colour sequence shows as text');
     assert.equal(await page.locator('#scan .ch').count(), chunk.length, 'the picture shows every byte read');
   }
+  await page.click('#edit-text'); // the last chunk is not UTF-8: the editor holds it only once asked
   await runStatement(page, 'printcal([12+3]);');
   assert.ok((await page.textContent('#output')).endsWith('results: 15'));
 }));

@@ -13,7 +13,7 @@ import { runInPage, playgroundSuite } from './harness.mjs';
 import { playgroundRows } from './cases.mjs';
 import { outputLines, linesIn } from '../../web/render.js';
 
-const rows = playgroundRows(path.resolve(process.env.KELVASH_CASES ?? 'tests/cases'));
+const rows = playgroundRows(path.resolve(process.env.KELVASH_CASE_ROWS ?? 'build-web/tests/web/cases.json'));
 const INT_MAX = 2n ** 31n - 1n;
 
 // What a case's expected output says of the run.

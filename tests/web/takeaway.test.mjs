@@ -40,6 +40,7 @@ test('tf.txt is saved as the exact bytes opened, a byte-order mark and CRLF kept
   writeFileSync(file, bytes);
   await andRun(page, () => page.setInputFiles('#file', file));
   assert.deepEqual(await saved(page, '#save-tf'), ['tf.txt', bytes]);
+  await page.click('#edit-text'); // a CR the editor cannot hold: editing is asked for
   await page.fill('#statement', 'printcal([7]);');
   assert.deepEqual(await saved(page, '#save-tf'), ['tf.txt', Buffer.from('printcal([7]);')]);
 }));

@@ -1,0 +1,206 @@
+// SPDX-License-Identifier: MIT
+// Drawing a run on the page: the result, the output, the picture of the
+// scan, the table, and the step shown. The words come from words.js, the
+// lines from render.js; nothing here reads the record for a rule.
+import { glyph, linesIn } from './render.js';
+import * as words from './words.js';
+import { outputOf } from './stepper.js';
+
+export const $ = (id) => document.getElementById(id);
+
+export function el(tag, className, ...children) {
+  const element = document.createElement(tag);
+  if (className) element.className = className;
+  element.append(...children);
+  return element;
+}
+
+export function showResult({ failed, head, words: text, meaning }, status) {
+  const code = el('strong', '', String(status));
+  code.id = 'status';
+  const result = $('result');
+  result.className = failed ? 'bad' : 'good';
+  result.replaceChildren(
+    el('p', 'verdict', el('strong', '', `${failed ? '\u2717' : '\u2713'} ${head}`), ` \u2014 ${text}`),
+    el('p', 'exit', 'exit status ', code, meaning),
+  );
+}
+
+// The output, a row per line of outputLines; returns the rows.
+export function showOutput(lines) {
+  const rows = lines.map(({ runs, feed }, i) => {
+    const row = el('span', 'ln');
+    row.dataset.line = String(i);
+    for (const { text, classes } of runs) row.append(classes.length ? el('span', classes.join(' '), text) : text);
+    row.append(feed ? '\n' : '');
+    return row;
+  });
+  const output = $('output');
+  output.replaceChildren(el('span', 'lines', ...rows));
+  output.dataset.run = String(Number(output.dataset.run ?? 0) + 1);
+  output.scrollTop = 0;
+  output.scrollLeft = 0;
+  return rows;
+}
+
+// The statement's bytes, a row per line, each marked with what the scan did
+// there; returns the characters' elements by position.
+export function showScan(record, bytes) {
+  const steps = record.scan?.steps ?? [];
+  const stepAt = new Map(steps.map((step, i) => [step.position, i]));
+  const nul = words.nulAt(record);
+  const cells = [];
+  let row = el('div', 'row');
+  const rows = [row];
+  for (let position = 0; position < record.loaded; position += 1) {
+    const cell = el('span', 'ch');
+    cell.dataset.position = String(position);
+    let label = '';
+    const i = stepAt.get(position);
+    if (i !== undefined) {
+      const step = steps[i];
+      cell.classList.add('scanned');
+      if (step.kind === 'digit') {
+        cell.classList.add('digit');
+        label = String(step.value);
+      }
+      if (position === record.scan.stop.position) cell.classList.add('stop');
+    }
+    if (nul !== null && position >= nul) cell.classList.add('dead');
+    cell.append(el('span', '', glyph(bytes[position])), el('small', '', label));
+    cells.push(cell);
+    row.append(cell);
+    if (bytes[position] === 0x0a) {
+      row = el('div', 'row');
+      rows.push(row);
+    }
+  }
+  $('scan').replaceChildren(...rows);
+  $('step-list').replaceChildren(...steps.map((step, i) => {
+    const button = el('button', 'link-step', words.stepListItem(step));
+    button.type = 'button';
+    button.dataset.step = String(i + 1);
+    return el('li', '', button);
+  }));
+  return cells;
+}
+
+export function buildTable(slots) {
+  const cells = [];
+  for (let slot = 0; slot < slots; slot += 1) {
+    const cell = el('div', 'cell', el('span', 'n', String(slot)), el('span', 'v', '0'));
+    cell.setAttribute('role', 'listitem');
+    cell.dataset.slot = String(slot);
+    cell.tabIndex = slot === 0 ? 0 : -1;
+    cells.push(cell);
+  }
+  $('table').replaceChildren(...cells);
+  return cells;
+}
+
+// The cells as wide as the widest value of the final table, so that they
+// do not change size from step to step.
+export function sizeTable(table) {
+  const width = Math.max(1, ...table.map((v) => String(v).length));
+  $('table').style.setProperty('--w', `${width}ch`);
+}
+
+export function showTable(cells, table) {
+  table.forEach((value, slot) => {
+    const cell = cells[slot];
+    const text = String(value);
+    if (cell.dataset.value === text) return;
+    cell.dataset.value = text;
+    cell.lastChild.textContent = text;
+    cell.setAttribute('aria-label', `slot ${slot}: ${text}`);
+    cell.classList.toggle('nonzero', value !== 0);
+  });
+}
+
+function showState(rows) {
+  $('step-state').replaceChildren(...rows.map(([name, value, hint]) => el('div', '',
+    el('dt', '', el('code', '', name)), el('dd', '', String(value), hint ? el('small', '', ` ${hint}`) : ''))));
+}
+
+// Shows step k of the run in `view` ({record, cells, rows, lines, tableCells,
+// marked}): its character and the next one, its lines, its slot, the state
+// and the table as it left them, and the controls.
+export function showStep(view, k, info) {
+  const { record, cells, rows, lines, tableCells } = view;
+  const { scan } = record;
+  const last = words.lastStep(record);
+  for (const [e, classes] of view.marked) {
+    e.classList.remove(...classes);
+    e.removeAttribute('aria-current');
+    delete e.dataset.current;
+  }
+  view.marked = [];
+  const mark = (e, ...classes) => {
+    if (!e) return e;
+    e.classList.add(...classes);
+    view.marked.push([e, classes]);
+    return e;
+  };
+  const indexes = scan ? linesIn(lines, outputOf(record, k)) : [];
+  const printed = [];
+  for (const i of indexes) {
+    mark(rows[i], 'cur').dataset.current = '';
+    printed.push(el('code', '', rows[i].textContent.replace(/\n$/, '')), ' ');
+  }
+  if (scan && k === 0) {
+    for (let p = 0; p < record.keyword_matched; p += 1) mark(cells[p], 'key');
+  }
+  const step = scan?.steps[k - 1];
+  if (step && k < last) {
+    mark(cells[step.position], 'cur')?.setAttribute('aria-current', 'step');
+    mark(tableCells[step.slot], 'cur');
+  }
+  const next = scan?.steps[k];
+  if (next) mark(cells[next.position], 'next');
+  // A place value shows under its digit from the digit's step on.
+  scan?.steps.forEach((s, i) => cells[s.position]?.classList.toggle('ahead', i >= k));
+  $('step-text').textContent = scan ? words.stepText(record, k, info) : '';
+  $('step-printed').hidden = printed.length === 0;
+  $('step-printed').lastChild.replaceChildren(...printed);
+  showState(words.stateRows(record, k));
+  showTable(tableCells, words.tableAt(record, k));
+  $('table-when').textContent = scan ? `as of ${words.stepName(record, k).toLowerCase()}` : 'after the run';
+  $('running-total').textContent = String(words.runningTotal(record, k));
+  const slider = $('scan');
+  slider.setAttribute('aria-valuemax', String(last));
+  slider.setAttribute('aria-valuenow', String(k));
+  slider.setAttribute('aria-valuetext', words.stepValueText(record, k));
+  $('step-count').textContent = scan ? words.stepName(record, k) : '';
+  for (const [id, off] of [['step-first', k === 0], ['step-back', k === 0], ['step-forward', k === last],
+    ['step-last', k === last], ['step-play', !scan]]) {
+    $(id).setAttribute('aria-disabled', String(off));
+  }
+  return indexes;
+}
+
+// Keeps the step controls, the character shown and its words in the window,
+// and the output's lines in their panel.
+export function keepInView(view, indexes) {
+  const cell = view.marked.find(([e]) => e.getAttribute('aria-current') === 'step')?.[0];
+  const strip = $('scan');
+  if (cell) {
+    // Room on either side for the character scanned next, to its left.
+    const left = cell.getBoundingClientRect().left - strip.getBoundingClientRect().left;
+    const room = 2 * cell.offsetWidth;
+    if (left < room || left + cell.offsetWidth + room > strip.clientWidth) {
+      strip.scrollLeft += left - strip.clientWidth / 2;
+    }
+  }
+  const top = document.querySelector('.stepper').getBoundingClientRect().top;
+  const bottom = $('step-text').getBoundingClientRect().bottom;
+  if (top < 0 || bottom - top > innerHeight) scrollBy(0, top - 4);
+  else if (bottom > innerHeight) scrollBy(0, bottom - innerHeight + 4);
+  const first = view.rows[indexes[0]];
+  if (first) {
+    const output = $('output');
+    const start = first.offsetTop;
+    if (start < output.scrollTop || start + first.offsetHeight * indexes.length > output.scrollTop + output.clientHeight) {
+      output.scrollTop = start - output.clientHeight / 3;
+    }
+  }
+}

@@ -1,0 +1,214 @@
+// SPDX-License-Identifier: MIT
+// What the page says of a run, in words: pure functions of the record the
+// interpreter keeps (and of `info`, what it tells of itself). Nothing here
+// decides a rule of the interpreter from the statement's bytes; whatever a
+// rule decided, the record states.
+
+export const plural = (n, one, many = `${one}s`) => `${n} ${n === 1 ? one : many}`;
+
+// A character of the statement in words.
+export function charName(byte) {
+  if (byte === 0x0a) return 'the line feed';
+  if (byte === 0x0d) return 'a carriage return';
+  if (byte === 0x09) return 'a tab';
+  if (byte === 0x20) return 'a space';
+  if (byte > 0x20 && byte < 0x7f) return `'${String.fromCharCode(byte)}'`;
+  return `byte ${byte.toString(16).toUpperCase().padStart(2, '0')}`;
+}
+
+// The steps of the stepper run 0 to lastStep: 0 is the keyword test before
+// the scan, 1 to n the scan's steps, n + 1 the checks after it. A run that
+// did not scan has step 0 alone.
+export const stepCount = (record) => record.scan?.steps.length ?? 0;
+export const lastStep = (record) => (record.scan ? stepCount(record) + 1 : 0);
+
+// Where a NUL ended the text early, or null: the record read more bytes
+// than the text holds, and did not refuse them all as too long.
+export function nulAt(record) {
+  return record.length < record.loaded && !record.rejected.includes('too long') ? record.length : null;
+}
+
+// Why a run was refused, in words: [what, why].
+export function reason(record, rejected, info) {
+  const empty = record.length === 0;
+  const emptyWhy = record.loaded === 0 ? `${info.input} is empty` : 'the text is empty: a NUL byte at position 0 ends it';
+  switch (rejected) {
+    case 'cannot open': return ['no file', `${info.input} could not be opened`];
+    case 'cannot read': return ['unreadable', `${info.input} could not be read`];
+    case 'too long': return ['too long', `${info.input} holds more than ${info.limit} characters`];
+    case 'keyword missing':
+      return empty ? ['empty', `${emptyWhy}, so it does not begin with ${record.keyword}`]
+        : ['keyword missing', `the text does not begin with ${record.keyword}`];
+    case 'terminator missing': {
+      const chars = record.last_characters;
+      const last = chars.at(-1);
+      const before = chars.length === 2 ? chars[0] : null;
+      if (!last) return ['empty', `${emptyWhy}, so it does not end with ;`];
+      if (last.kind !== 'line feed') return ['; missing', 'the last character is not ;'];
+      return before?.kind === 'terminator'
+        ? ['a line feed after the ;', 'the last character is a line feed; it has to be ;']
+        : ['; missing', 'the last character is a line feed, not ;'];
+    }
+    default: return [rejected, rejected];
+  }
+}
+
+// The result in words: {failed, head, words, meaning}.
+export function verdict(record, info) {
+  const failed = record.rejected.length > 0 || record.status !== 0;
+  let head = 'Done';
+  let words = info.programs.find((p) => p.name === record.program)?.summary ?? '';
+  if (record.rejected.length > 0) {
+    head = 'Rejected';
+    const reasons = record.rejected.map((r) => reason(record, r, info));
+    // An empty text fails both tests for one cause: say it once.
+    words = reasons[0][0] === 'empty' ? reasons[0][1].replace(/, so .*/, '')
+      : reasons.map((r) => r.join(': ')).join('; ');
+  } else if (record.accepted) {
+    head = 'Accepted';
+    words = `results: ${record.total}`;
+  }
+  const meaning = record.status === 0
+    ? (failed ? ': the program ran to its end and refused the statement.' : ': the program ran to its end.')
+    : `: ${info.input} could not be used.`;
+  return { failed, head, words, meaning };
+}
+
+export function scanNote(record, info) {
+  if (record.scan) {
+    const { steps, stop } = record.scan;
+    return `Scanned ${plural(steps.length, 'character')} right to left, from position ${steps[0].position}`
+      + ` to position ${stop.position}, `
+      + (stop.reason === 'line feed' ? 'where it stopped at the last line feed.'
+        : 'where it stopped at position 0, the first character.');
+  }
+  if (record.rejected.length > 0) return `Nothing was scanned: ${reason(record, record.rejected[0], info)[1]}.`;
+  return 'This program walks the text left to right and does not scan: run the statement to see the scan.';
+}
+
+export function stepListItem(step) {
+  return `${charName(step.byte)} at position ${step.position}: `
+    + (step.kind === 'digit' ? `place value ${step.value} into slot ${step.slot}` : 'not a digit, adds nothing');
+}
+
+// "Step k of n", or what stands before and after the steps: one name for a
+// step, wherever it is shown.
+export function stepName(record, k) {
+  const n = stepCount(record);
+  if (!record.scan) return 'nothing to step through';
+  if (k === 0) return 'Before the first step';
+  if (k > n) return `After the last step, ${n} of ${n}`;
+  return `Step ${k} of ${n}`;
+}
+
+export function stepText(record, k, info) {
+  const { steps, stop } = record.scan;
+  const n = steps.length;
+  if (k === 0) {
+    return `${stepName(record, k)}, the keyword test: the first ${plural(record.keyword_matched, 'character')} of the text`
+      + ` match ${record.keyword}, so the scan runs from the last character, position ${steps[0].position}, to the left.`;
+  }
+  if (k > n) {
+    const refused = record.rejected.includes('terminator missing');
+    const check = refused ? `The terminator check fails: ${reason(record, 'terminator missing', info)[1]}.`
+      : 'The terminator check passes: the last character is ;.';
+    const end = record.rejected.length > 0 ? ' The statement is rejected, and no results line is printed.'
+      : ` The token report names the token the last step left, ${record.token} (${record.token_label});`
+        + ` results: ${record.total} is the final total, the sum of the final table.`;
+    return `${stepName(record, k)}. ${check}${end}`;
+  }
+  const step = steps[k - 1];
+  let text = `${stepName(record, k)}: ${charName(step.byte)} at position ${step.position} `;
+  if (step.kind === 'digit') {
+    text += `is a digit: its place value ${step.value} goes into slot ${step.slot}${step.wrapped ? ', wrapped at 32 bits' : ''}.`;
+  } else if (step.kind === 'operator') {
+    text += 'is an operator, not a number: it adds nothing.';
+  } else {
+    text += 'is not a digit: it adds nothing.';
+  }
+  if (k === n) {
+    text += stop.reason === 'line feed' ? ' The scan ends at this line feed.' : ' The scan ends here, at the first character.';
+  }
+  return text;
+}
+
+// The slider's value in words, and what a step change announces: short.
+export function stepValueText(record, k) {
+  const step = record.scan?.steps[k - 1];
+  if (!step || k > stepCount(record)) return stepName(record, k);
+  return `${stepName(record, k)}: ${charName(step.byte)}, slot ${step.slot}`
+    + (step.kind === 'digit' ? `, place value ${step.value}` : '');
+}
+
+// The variables of the interpreter after step k, each [name, value, hint]:
+// none before the first step; after the last, those of the last step.
+export function stateRows(record, k) {
+  const steps = record.scan?.steps ?? [];
+  const step = steps[Math.min(k, steps.length) - 1];
+  if (!step) return [];
+  return [
+    ['calculate_lenght', step.calculate_lenght, 'next position'],
+    ['exponent', step.exponent, 'place value of the next digit'],
+    ['store_num', step.store_num, ''],
+    ['put_numresults', step.put_numresults, 'next slot'],
+    ['clear_check', step.clear_check, 'characters stepped over'],
+    ['token', `${step.token} ${step.token_label ?? ''}`.trim(), 'kind of this character'],
+  ];
+}
+
+// The sum of the values written by steps 1 to k: not a variable of the
+// interpreter, which adds the table only once the scan is over.
+export function runningTotal(record, k) {
+  const steps = record.scan?.steps ?? [];
+  return k === 0 || steps.length === 0 ? 0 : steps[Math.min(k, steps.length) - 1].running_total;
+}
+
+// The table as step k left it: what steps 1 to k wrote, nothing before the
+// first; after the last step, the table as the run left it (cleared, when
+// the reset dump cleared it).
+export function tableAt(record, k) {
+  if (k >= lastStep(record)) return record.table;
+  const table = record.table.map(() => 0);
+  for (const step of record.scan.steps.slice(0, k)) table[step.slot] = step.value;
+  return table;
+}
+
+export function heldText(table) {
+  const held = table.flatMap((value, slot) => (value !== 0 ? [`slot ${slot} = ${value}`] : []));
+  return held.length > 0 ? `Slots that hold a value: ${held.join(', ')}.` : 'Every slot holds 0.';
+}
+
+export function notes(record, mark) {
+  const steps = record.scan?.steps ?? [];
+  const found = [];
+  if (steps.some((s) => s.kind === 'operator')) {
+    found.push('Operators do not count: the scan steps over + - * / like any character that is not a digit,'
+      + ' and every number is added, so -5 adds 5.');
+  }
+  const wrapped = steps.filter((s) => s.wrapped);
+  if (wrapped.length > 0) {
+    found.push(`${plural(wrapped.length, 'place value')} did not fit in 32 bits and wrapped around:`
+      + ` slot ${wrapped[0].slot} holds ${wrapped[0].value}.`);
+  }
+  if (record.total_wrapped) {
+    found.push(`The exact sum does not fit in 32 bits: the total ${record.total} is what is left after it wrapped around.`);
+  }
+  const nul = nulAt(record);
+  if (nul !== null) {
+    found.push(`A NUL byte at position ${nul} ended the text early: the`
+      + ` ${plural(record.loaded - nul, 'byte')} from it on were read but are not part of the text.`);
+  }
+  if (record.scan?.stop.reason === 'line feed') {
+    found.push(`Only the last line was scanned: the scan stopped at the line feed at position ${record.scan.stop.position}.`);
+  }
+  if (record.table_cleared) {
+    found.push('The reset dump found whitespace where the scan ended (captured flag~), so it cleared the'
+      + ' place-value table before printing it: every slot reads 0.');
+  }
+  if (mark && record.rejected.length > 0) {
+    found.push(`The file begins with ${mark[0]}: it was saved as ${mark[1]}, as some Windows editors and`
+      + ` PowerShell's > save it. The interpreter reads bytes, so these come before ${record.keyword} and the`
+      + ' statement is rejected: save it as UTF-8 without a byte-order mark.');
+  }
+  return found;
+}
