@@ -18,6 +18,7 @@
 #include "output.hpp"
 #include "programs.hpp"
 #include "record.hpp"
+#include "record_json.hpp"
 #include "state.hpp"
 
 #ifndef KELVASH_VERSION
@@ -588,160 +589,73 @@ bool valid_utf8(std::string_view text)
     return true;
 }
 
-// A JSON string of `text`; a byte that is not part of well-formed UTF-8
-// becomes U+FFFD, as a path need not be text.
-void json_string(std::string_view text)
+// `text` as well-formed UTF-8, for a JSON string: a byte that is not part of
+// a well-formed sequence becomes U+FFFD, as a path need not be text.
+void as_utf8(std::string_view text, std::string& into)
 {
-    static constexpr char hex[] = "0123456789abcdef";
-    out("\"");
-    std::size_t plain_from = 0;
-    const auto flush_plain = [&](std::size_t to) { out(text.substr(plain_from, to - plain_from)); };
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        if (byte >= 0x80) {
-            const std::size_t length = utf8_length(text, i);
-            if (length == 0) {
-                flush_plain(i);
-                out("\\ufffd");
-                i += 1;
-                plain_from = i;
-            } else {
-                i += length;
-            }
-            continue;
-        }
-        if (byte >= 0x20 && byte != '"' && byte != '\\') {
+    into.clear();
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t length = utf8_length(text, i);
+        if (length == 0) {
+            into += "\xEF\xBF\xBD";
             i += 1;
-            continue;
+        } else {
+            into += text.substr(i, length);
+            i += length;
         }
-        flush_plain(i);
-        switch (byte) {
-            case '"':
-                out("\\\"");
-                break;
-            case '\\':
-                out("\\\\");
-                break;
-            case '\n':
-                out("\\n");
-                break;
-            case '\r':
-                out("\\r");
-                break;
-            case '\t':
-                out("\\t");
-                break;
-            default: {
-                const char escape[] = {'\\', 'u', '0', '0', hex[byte >> 4U], hex[byte & 0xFU]};
-                out(std::string_view(escape, sizeof escape));
-            }
-        }
-        i += 1;
-        plain_from = i;
     }
-    flush_plain(text.size());
-    out("\"");
 }
 
-void json_base64(std::string_view bytes)
+void as_base64(std::string_view bytes, std::string& into)
 {
     static constexpr char digits[] =
         "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    out("\"");
-    char group[4];
-    std::size_t i = 0;
-    for (; i + 3 <= bytes.size(); i += 3) {
-        const unsigned value = static_cast<unsigned char>(bytes[i]) << 16U |
-                               static_cast<unsigned char>(bytes[i + 1]) << 8U |
-                               static_cast<unsigned char>(bytes[i + 2]);
-        group[0] = digits[(value >> 18U) & 63U];
-        group[1] = digits[(value >> 12U) & 63U];
-        group[2] = digits[(value >> 6U) & 63U];
-        group[3] = digits[value & 63U];
-        out(std::string_view(group, 4));
+    into.clear();
+    for (std::size_t i = 0; i < bytes.size(); i += 3) {
+        const std::size_t left = bytes.size() - i;
+        unsigned value = static_cast<unsigned char>(bytes[i]) << 16U;
+        if (left > 1) {
+            value |= static_cast<unsigned char>(bytes[i + 1]) << 8U;
+        }
+        if (left > 2) {
+            value |= static_cast<unsigned char>(bytes[i + 2]);
+        }
+        into.push_back(digits[(value >> 18U) & 63U]);
+        into.push_back(digits[(value >> 12U) & 63U]);
+        into.push_back(left > 1 ? digits[(value >> 6U) & 63U] : '=');
+        into.push_back(left > 2 ? digits[value & 63U] : '=');
     }
-    if (i < bytes.size()) {
-        const bool two = i + 1 < bytes.size();
-        const unsigned value = static_cast<unsigned char>(bytes[i]) << 16U |
-                               (two ? static_cast<unsigned char>(bytes[i + 1]) << 8U : 0U);
-        group[0] = digits[(value >> 18U) & 63U];
-        group[1] = digits[(value >> 12U) & 63U];
-        group[2] = two ? digits[(value >> 6U) & 63U] : '=';
-        group[3] = '=';
-        out(std::string_view(group, 4));
-    }
-    out("\"");
 }
 
-void json_key(std::string_view name)
-{
-    out(",\"");
-    out(name);
-    out("\":");
-}
-
-void json_place(const char* reason, const Place& place)
-{
-    out("{\"reason\":\"");
-    out(reason);
-    out("\",\"position\":");
-    out_number(place.position);
-    out(",\"line\":");
-    out_number(place.line);
-    out(",\"column\":");
-    out_number(place.column);
-    out(",\"byte\":");
-    out_number(place.byte);
-    out("}");
-}
-
+// One line of JSON: the path, the record of the run as the playground gets
+// it, and what the run printed. Its buffers are kept from input to input.
 void report_json(const Checked& checked, std::string_view arg)
 {
-    out("{\"path\":");
-    json_string(arg == "-" ? arg : checked.shown);
-    json_key("program");
-    json_string(checked.program->name);
-    json_key("status");
-    out_number(checked.status);
-    json_key("accepted");
-    out(run_record.accepted ? "true" : "false");
-    json_key("total");
-    out_number(run_record.total);
-    json_key("rejections");
-    out("[");
-    const char* separator = "";
-    const auto simple = [&separator](bool when, const char* reason) {
-        if (when) {
-            out(separator);
-            out("{\"reason\":\"");
-            out(reason);
-            out("\",\"error\":");
-            json_string(std::strerror(run_record.error_number));
-            out("}");
-            separator = ",";
-        }
-    };
-    const auto placed = [&separator](bool when, const char* reason, const Place& place) {
-        if (when) {
-            out(separator);
-            json_place(reason, place);
-            separator = ",";
-        }
-    };
-    simple(run_record.cannot_open, "cannot open");
-    simple(run_record.cannot_read, "cannot read");
-    placed(run_record.too_long, "too long", run_record.too_long_at);
-    placed(run_record.keyword_missing, "keyword missing", run_record.keyword_at);
-    placed(run_record.terminator_missing, "terminator missing", run_record.terminator_at);
-    out("]");
-    json_key("stdout_base64");
-    json_base64(checked.printed);
+    static char buffer[1 << 17];  // the longest record with its output is about 60 KB
+    static std::string path;
+    static std::string base64;
+    as_utf8(arg == "-" ? arg : checked.shown, path);
+    as_base64(checked.printed, base64);
+    JsonWriter json{buffer};
+    json.begin_object();
+    json.field("path", std::string_view(path));
+    write_record(json, checked.program->name, checked.status);
+    json.field("stdout_base64", std::string_view(base64));
     if (valid_utf8(checked.printed)) {
-        json_key("stdout");
-        json_string(checked.printed);
+        json.field("stdout", checked.printed);
     }
-    out("}\n");
+    json.end_object();
+    if (json.failed()) {
+        JsonWriter error{buffer};
+        error.begin_object();
+        error.field("path", std::string_view(path));
+        error.field("error", "the record does not fit in its buffer");
+        error.end_object();
+        out(error.text());
+    } else {
+        out(json.text());
+    }
+    out("\n");
 }
 
 // ------------------------------------------------------------ the run
@@ -843,7 +757,9 @@ bool colours_wanted(ColourChoice choice)
     }
     const ConsoleRules rules =
         console_rules(stdout_is_terminal(), std::getenv("TERM"), std::getenv("NO_COLOR"));
-    return stdout_is_terminal() && rules.colours;
+    // Emacs runs M-x compile on a terminal of its own whose TERM is the
+    // user's, and compilation-mode reads a coloured file name as part of it.
+    return stdout_is_terminal() && rules.colours && std::getenv("INSIDE_EMACS") == nullptr;
 }
 
 int help()

@@ -201,6 +201,44 @@ void write_rejections(JsonWriter& json)
     json.end_array();
 }
 
+// Each rejection with where it was decided: {reason, position, line,
+// column, byte} (byte -1 past the end of the file), or for a file that
+// could not be used {reason, error} with the system's reason in words.
+void write_rejection_places(JsonWriter& json)
+{
+    const RunRecord& r = run_record;
+    const struct {
+        bool when;
+        const char* reason;
+        const Place* place;
+    } reasons[] = {
+        {r.cannot_open, "cannot open", nullptr},
+        {r.cannot_read, "cannot read", nullptr},
+        {r.too_long, "too long", &r.too_long_at},
+        {r.keyword_missing, "keyword missing", &r.keyword_at},
+        {r.terminator_missing, "terminator missing", &r.terminator_at},
+    };
+    json.key("rejections");
+    json.begin_array();
+    for (const auto& reason : reasons) {
+        if (!reason.when) {
+            continue;
+        }
+        json.begin_object();
+        json.field("reason", reason.reason);
+        if (reason.place == nullptr) {
+            json.field("error", std::strerror(r.error_number));
+        } else {
+            json.field("position", reason.place->position);
+            json.field("line", reason.place->line);
+            json.field("column", reason.place->column);
+            json.field("byte", reason.place->byte);
+        }
+        json.end_object();
+    }
+    json.end_array();
+}
+
 // The last two characters of the text, each {position, byte, kind}: what the
 // terminator check looked at, and the one before it.
 void write_end_of_text(JsonWriter& json)
@@ -297,6 +335,7 @@ void write_record(JsonWriter& json, std::string_view program, int status)
     json.field("keyword_matched", state.code);
     write_token(json, state.token);
     write_rejections(json);
+    write_rejection_places(json);
     json.key("table");
     json.begin_array();
     for (const int slot : state.calculate) {

@@ -66,8 +66,9 @@ class JsonWriter {
 
 // Appends the fields of the run that just ended to the object `json` is in:
 // the record's outcome and steps (each step's output as a byte range of what
-// the run printed), and the state the run left: its table and token. `program`
-// and `status` are the program that ran and the exit status it earned.
+// the run printed), the place of each rejection, and the state the run left:
+// its table and token. `program` and `status` are the program that ran and
+// the exit status it earned.
 void write_record(JsonWriter& json, std::string_view program, int status);
 
 // Appends what a front end needs to know of the interpreter: its programs

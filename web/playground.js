@@ -13,6 +13,8 @@ import { linkedStatement, savedStatement, keepStatement, unheldBytes, asEdited }
 import { wireTakeaway } from './takeaway.js';
 import { showFixes } from './fixes.js';
 import { wireEmbed } from './embed.js';
+import { formatLink } from './link.js';
+import { wirePredict } from './predict.js';
 
 const { $, el } = view;
 // The page's names for the interpreter's programs; a new one shows its own.
@@ -30,11 +32,20 @@ const stepper = createStepper((k, how) => {
   if (!shown) return;
   const indexes = view.showStep(shown, k, info);
   $('step-play').textContent = how.playing ? 'Pause' : 'Play';
+  if (!how.playing) keepLink(k);
   if (how.loaded) return;
   view.keepInView(shown, indexes);
   // Heard once a step is settled on, not at every step that Play makes.
   if (!how.playing) $('step-status').textContent = words.stepValueText(shown.record, k);
 });
+
+// The address names the run on screen and its step, with the version that
+// ran it, while the statement is the one that ran; an edit leaves the
+// statement alone there (setStatement).
+function keepLink(k) {
+  if (shown?.bytes !== statement.bytes) return;
+  history.replaceState(null, '', formatLink({ bytes: statement.bytes, program: shown.record.program, step: k, version: info.version }));
+}
 
 // Shows the statement's size and notes, with no run of it.
 function showStatement({ bytes, size }, from, name) {
@@ -59,10 +70,11 @@ function holdBytes(bytes) {
   editor.readOnly = unheld.length > 0;
   $('held-note').hidden = unheld.length === 0;
   if (unheld.length === 0) return;
-  const edited = asEdited(bytes).length;
+  const edited = asEdited(bytes);
+  const changed = edited.length !== bytes.length ? `${words.plural(bytes.length, 'byte')} become ${edited.length}`
+    : `${words.plural(edited.filter((b, i) => b !== bytes[i]).length, 'byte')} of ${bytes.length} change`;
   $('held-note').firstChild.textContent = `The editor cannot hold these bytes as they are (${unheld.join(', ')}):`
-    + ' the runs use them exactly, as the picture shows them. Editing them as text changes them'
-    + (edited === bytes.length ? '.' : `: ${words.plural(bytes.length, 'byte')} become ${edited}.`);
+    + ` the runs use them exactly, as the picture shows them. Editing them as text changes them: ${changed}.`;
 }
 
 function setStatement(bytes, { size = bytes.length, from = 'editor', name = '' } = {}) {
@@ -303,8 +315,7 @@ function wire() {
   window.addEventListener('hashchange', () => {
     const linked = linkedStatement();
     if (linked?.bytes) {
-      setStatement(linked.bytes, { from: 'link' });
-      execute(info.programs[0].name);
+      openLink(linked);
     } else if (linked?.broken) {
       keepStatement(statement.bytes, false);
       tellBrokenLink();
@@ -319,6 +330,24 @@ function tellBrokenLink() {
     + ' the statement you had instead, and the address now holds it.';
 }
 
+// Opens the run a link names: its statement, its program and its step,
+// telling what of it this page cannot show as it was.
+async function openLink({ bytes, program, step, version }) {
+  setStatement(bytes, { from: 'link' });
+  const known = info.programs.find((p) => p.name === program);
+  await execute(known ? program : info.programs[0].name);
+  if (step !== null) stepper.go(step);
+  const told = [];
+  if (program !== null && !known) {
+    told.push(`The link names a program this page does not have (${program}): it shows ${LABELS[info.programs[0].name]} instead.`);
+  }
+  if (version !== null && version !== info.version) {
+    told.push(`This link was made by kelvash ${version}; this page runs kelvash ${info.version}, so its run may differ.`);
+  }
+  $('link-note').hidden = told.length === 0;
+  $('link-note').textContent = told.join(' ');
+}
+
 async function start() {
   info = await about;
   buildPrograms();
@@ -326,9 +355,14 @@ async function start() {
   wire();
   wireTakeaway(() => statement.bytes, () => shown?.record);
   wireEmbed();
+  wirePredict(stepper, () => shown?.record);
+  $('version').textContent = info.version;
   const linked = linkedStatement();
-  const bytes = linked?.bytes ?? savedStatement() ?? encoder.encode(editor.value);
-  setStatement(bytes, { from: linked?.bytes ? 'link' : 'start' });
+  if (linked?.bytes) {
+    await openLink(linked);
+    return performance.now();
+  }
+  setStatement(savedStatement() ?? encoder.encode(editor.value), { from: 'start' });
   if (linked?.broken) tellBrokenLink();
   await execute(info.programs[0].name);
   return performance.now();

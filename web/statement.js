@@ -3,15 +3,15 @@
 // bytes in base64url) and the browser's storage; and whether the editor can
 // hold them as they are.
 import { toBase64Url, fromBase64Url, editorText } from './render.js';
+import { parseLink } from './link.js';
 
 const STORAGE_KEY = 'kelvash.statement';
 
-// The statement in the address: {bytes}, {broken: true} for a #s= that is
-// not one, or null when the address holds none.
+// The statement in the address, with the run the link names (link.js):
+// {bytes, program, step, version}, {broken: true} for a #s= that is not
+// one, or null when the address holds none.
 export function linkedStatement(hash = location.hash) {
-  if (!hash.startsWith('#s=')) return null;
-  const bytes = fromBase64Url(hash.slice(3));
-  return bytes ? { bytes } : { broken: true };
+  return parseLink(hash);
 }
 
 export function savedStatement() {

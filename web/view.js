@@ -164,7 +164,7 @@ export function showStep(view, k, info) {
   $('step-printed').lastChild.replaceChildren(...printed);
   showState(words.stateRows(record, k));
   showTable(tableCells, words.tableAt(record, k));
-  $('table-when').textContent = scan ? `as of ${words.stepName(record, k).toLowerCase()}` : 'after the run';
+  $('table-when').textContent = words.tableWhen(record, k);
   $('running-total').textContent = String(words.runningTotal(record, k));
   const slider = $('scan');
   slider.setAttribute('aria-valuemax', String(last));

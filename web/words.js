@@ -101,6 +101,14 @@ export function stepName(record, k) {
   return `Step ${k} of ${n}`;
 }
 
+// When the table shown stands, as the table's heading says it.
+export function tableWhen(record, k) {
+  if (!record.scan) return 'after the run';
+  if (k === 0) return 'before the first step';
+  if (k > stepCount(record)) return 'after the last step';
+  return `as of ${stepName(record, k).toLowerCase()}`;
+}
+
 export function stepText(record, k, info) {
   const { steps, stop } = record.scan;
   const n = steps.length;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "output.hpp"
+#include "scratch_folder.hpp"
 #include "state.hpp"
 
 namespace kelvash {
@@ -41,7 +42,7 @@ TEST(ResetDump, ClearsTheResultsOnlyAfterAnAcceptedStatementEndingOnWhitespace)
         state.final_results = 15;
         state.exponent = 100;
 
-        std::FILE* sink = std::tmpfile();
+        std::FILE* sink = private_tmpfile();
         ASSERT_NE(sink, nullptr);
         output_to(sink);
         debugnreset();

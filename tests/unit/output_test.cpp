@@ -2,6 +2,8 @@
 #include "output.hpp"
 
 #include <gtest/gtest.h>
+
+#include "scratch_folder.hpp"
 #ifndef _WIN32
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,7 +22,7 @@ class OutputTest : public testing::Test {
    protected:
     void SetUp() override
     {
-        file = std::tmpfile();
+        file = private_tmpfile();
         ASSERT_NE(file, nullptr);
         output_to(file);
     }
@@ -132,7 +134,7 @@ long file_size(std::FILE* file)
 // (the reset dump of a 99-character trace) fits.
 TEST(OutputInMemory, HeldUntilTheNextStartAndNeverWritten)
 {
-    std::FILE* file = std::tmpfile();
+    std::FILE* file = private_tmpfile();
     ASSERT_NE(file, nullptr);
     output_to(file);
     put("before\n");
@@ -179,7 +181,7 @@ TEST(OutputErrors, AFailedWriteIsReportedByEveryLaterFlush)
             EXPECT_EQ(output_flush(), ENOSPC);
         }
         // The same stream, now on a file that takes everything.
-        std::FILE* file = std::tmpfile();
+        std::FILE* file = private_tmpfile();
         ASSERT_NE(file, nullptr);
         ASSERT_EQ(dup2(fileno(file), fileno(stream)), fileno(stream));
         EXPECT_EQ(output_flush(), ENOSPC);

@@ -30,7 +30,7 @@ class ProgramsTest : public testing::Test {
     // The program's status and everything it printed, from the initial state.
     static int run(const Program& program, std::string& printed)
     {
-        std::FILE* sink = std::tmpfile();
+        std::FILE* sink = private_tmpfile();
         if (sink == nullptr) {
             return -1;
         }

@@ -93,7 +93,7 @@ class RecordJsonTest : public testing::Test {
    protected:
     void SetUp() override
     {
-        sink = std::tmpfile();
+        sink = private_tmpfile();
         ASSERT_NE(sink, nullptr);
         output_to(sink);
     }

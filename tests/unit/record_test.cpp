@@ -25,7 +25,7 @@ class RecordTest : public testing::Test {
    protected:
     void SetUp() override
     {
-        sink = std::tmpfile();
+        sink = private_tmpfile();
         ASSERT_NE(sink, nullptr);
         output_to(sink);
         keep_scan_steps(true);

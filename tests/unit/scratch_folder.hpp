@@ -13,6 +13,21 @@
 
 namespace kelvash {
 
+// A temporary file of the test's own, removed when closed. Windows' tmpfile
+// names its files after a count that every process starts alike, and Wine
+// opens them without asking for a new file, so tests running at once would
+// share one.
+inline std::FILE* private_tmpfile()
+{
+#ifdef _WIN32
+    const std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                       ("kelvash-sink-" + std::to_string(std::random_device{}()));
+    return _wfopen(path.c_str(), L"w+bD");
+#else
+    return std::tmpfile();
+#endif
+}
+
 class ScratchFolder {
    public:
     explicit ScratchFolder(std::string_view prefix) : home_(std::filesystem::current_path())

@@ -122,7 +122,7 @@ test('the live region tells a short summary, not the trace', (t) => withPage(t, 
   const live = await page.$$eval('[aria-live], [role="status"], [role="alert"], output', (all) => all
     .filter((e) => e.getAttribute('aria-live') !== 'off' && !e.closest('[aria-live]:not(:scope)'))
     .map((e) => ({ id: e.id, text: e.textContent.trim() })));
-  assert.deepEqual(live.map((l) => l.id).sort(), ['fix-note', 'result', 'share-note', 'step-status']);
+  assert.deepEqual(live.map((l) => l.id).sort(), ['fix-note', 'prediction-status', 'result', 'share-note', 'step-status']);
   const result = live.find((l) => l.id === 'result').text;
   assert.match(result, /^\u2713 Accepted \u2014 results: 1908874357/);
   assert.ok(result.length < 120, `the summary is ${result.length} characters`);

@@ -55,6 +55,7 @@ test('the embed code, put in a page of another site, shows a read-only stepper t
   await opened.evaluate(() => window.kelvashPlayground.firstRun);
   assert.equal(new URL(opened.url()).search, '');
   assert.equal(await opened.inputValue('#statement'), STATEMENT);
+  assert.equal(await opened.getAttribute('#scan', 'aria-valuenow'), '4', 'it opens at the step the view showed');
   assert.equal(await opened.isVisible('#run'), true);
   assert.equal(await opened.isVisible('#open-playground'), false);
   assert.deepEqual(errors, []);

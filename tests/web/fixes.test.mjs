@@ -54,7 +54,7 @@ const CASES = [
 
 const offered = (page) => page.$$eval('#fixes [data-fix]', (bs) => bs.map((b) => b.dataset.fix));
 const verdict = (page) => page.textContent('#result .verdict');
-const linked = async (page) => Buffer.from(new URL(page.url()).hash.replace(/^#s=/, ''), 'base64url');
+const linked = async (page) => Buffer.from(/^#s=([^&]*)/.exec(await page.evaluate(() => location.hash))[1], 'base64url');
 
 test('each fix offered, what it says it removed, the bytes it leaves and the run again; Undo back to the start', async () => {
   const { page } = suite.playground;

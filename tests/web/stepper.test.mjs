@@ -228,8 +228,8 @@ test('the table holds what the steps so far wrote, beside the final one', (t) =>
     assert.equal(await page.getAttribute('#scan', 'aria-valuenow'), String(k));
     assert.deepEqual(await tableShown(page), Object.fromEntries(Object.entries(held).map(([s, v]) => [s, v])), `step ${k}`);
     assert.equal(await page.textContent('#running-total'), String(RUNNING[k]), `running total at step ${k}`);
-    assert.match(await page.textContent('#table-heading'), k === 0 ? /as of before the first step/
-      : k === 18 ? /as of after the last step, 17 of 17/ : new RegExp(`as of step ${k} of 17\\s`));
+    assert.match(await page.textContent('#table-heading'), k === 0 ? /table, before the first step/
+      : k === 18 ? /table, after the last step/ : new RegExp(`table, as of step ${k} of 17\\s`));
     // The final table is there all along, named as such.
     assert.equal((await page.textContent('#final-table')).replace(/\s+/g, ' '),
       'Final table, after the run: Slots that hold a value: slot 3 = 3, slot 5 = 2, slot 6 = 10. Final total: 15.');

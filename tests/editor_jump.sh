@@ -1,0 +1,62 @@
+#!/bin/sh
+# SPDX-License-Identifier: MIT
+# The real editors on kelvash-check's diagnostics, headless: Vim's :make with
+# its default errorformat and Emacs' M-x compile with compilation-mode's
+# defaults must take each error to its file, line and column, in order, and
+# skip the accepted input and the lines that follow an error.
+#
+#   tests/editor_jump.sh <kelvash-check> <work dir>
+set -eu
+checker=$1
+work=$2
+rm -rf "$work" && mkdir -p "$work"
+cd "$work"
+printf 'printcal([12+3]);' > ok.txt
+printf 'printcal([1]\n+2)' > two.txt    # no ';': line 2, column 3
+printf 'printCal([5]);' > keyword.txt  # the first character that differs: line 1, column 6
+printf 'two.txt:2:3\nkeyword.txt:1:6\n' > expected
+command="$checker ok.txt two.txt keyword.txt"
+failed=0
+
+check() {  # <editor> <file it wrote>
+    if ! cmp -s expected "$2"; then
+        echo "$1 went elsewhere than the errors:"
+        diff expected "$2" || true
+        failed=1
+    else
+        echo "$1 jumps to each error's line and column"
+    fi
+}
+
+if command -v vim >/dev/null; then
+    # :make jumps to the first error, :cnext to the next one.
+    where="call writefile([expand('%:t') . ':' . line('.') . ':' . col('.')], 'vim.out', 'a')"
+    vim -N -u NONE -i NONE -es \
+        -c "let &makeprg = '$command'" -c 'silent make' -c "$where" \
+        -c 'silent cnext' -c "$where" -c 'qa!' < /dev/null > vim.log 2>&1 || true
+    check Vim vim.out
+else
+    echo "vim is not installed"
+    failed=1
+fi
+
+if command -v emacs >/dev/null; then
+    emacs --batch -Q --eval "(progn
+      (compile \"$command\")
+      (while (get-buffer-process \"*compilation*\") (accept-process-output nil 0.1))
+      (let ((out \"\"))
+        (dotimes (_ 2)
+          (next-error)
+          ;; Where the error took the editor: the file shown and its point.
+          (with-current-buffer (window-buffer (selected-window))
+            (goto-char (window-point))
+            (setq out (concat out (format \"%s:%d:%d\n\" (file-name-nondirectory (buffer-file-name))
+                                          (line-number-at-pos) (1+ (current-column))))))
+          (set-buffer \"*compilation*\"))
+        (write-region out nil \"emacs.out\")))" > emacs.log 2>&1 || { cat emacs.log; true; }
+    check Emacs emacs.out
+else
+    echo "emacs is not installed"
+    failed=1
+fi
+exit $failed

@@ -1,0 +1,98 @@
+// SPDX-License-Identifier: MIT
+// The link to a run: read and written in node, what each part of the
+// address gives and that every link written reads back as the run it names;
+// in the page, the address following the run and step on screen, a link
+// opening its program at its step, the version shown, and a link made by
+// another version or naming an unknown program told.
+import { test } from 'node:test';
+import { playgroundSuite, runStatement } from './harness.mjs';
+import assert from 'node:assert/strict';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const { formatLink, parseLink } = await import(path.join(here, '../../web/link.js'));
+const b64 = (text) => Buffer.from(text, 'latin1').toString('base64url');
+const bytes = (text) => new Uint8Array(Buffer.from(text, 'latin1'));
+const none = { program: null, step: null, version: null };
+
+test('what each link gives', () => {
+  const cases = [
+    ['', null],
+    ['#x=1', null],
+    [`#s=${b64('printcal([1]);')}`, { bytes: bytes('printcal([1]);'), ...none }],
+    ['#s=', { bytes: bytes(''), ...none }],
+    [`#s=${b64('a')}&p=tokens&k=7&v=0.1.0`, { bytes: bytes('a'), program: 'tokens', step: 7, version: '0.1.0' }],
+    [`#s=${b64('a')}&v=1.0.0%2Bdev&k=0`, { bytes: bytes('a'), ...none, step: 0, version: '1.0.0+dev' }],
+    [`#s=${b64('a')}&k=-1&p=%E0`, { bytes: bytes('a'), ...none }],
+    [`#s=${b64('a')}&k=2.5&k=3`, { bytes: bytes('a'), ...none }],
+    [`#s=${b64('a')}&zz=1&k=12`, { bytes: bytes('a'), ...none, step: 12 }],
+    ['#s=not base64!', { broken: true }],
+    ['#s=a+b', { broken: true }],
+  ];
+  for (const [hash, want] of cases) assert.deepEqual(parseLink(hash), want, hash);
+});
+
+test('a link written reads back as the run it names', () => {
+  const runs = [
+    { bytes: bytes('\xef\xbb\xbfprintcal([1&2=3]);\r\n\0\xff'), program: 'reset', step: 4, version: '0.1.0' },
+    { bytes: bytes(''), program: 'run', step: 0, version: 'a b&c=d#e' },
+    { bytes: bytes('printcal([12+3]);'), program: null, step: null, version: null },
+  ];
+  for (const run of runs) assert.deepEqual(parseLink(formatLink(run)), run);
+  assert.equal(formatLink({ bytes: bytes('printcal([12+3]);') }), `#s=${b64('printcal([12+3]);')}`);
+});
+
+const suite = playgroundSuite();
+const stepShown = (page) => page.getAttribute('#scan', 'aria-valuenow').then(Number);
+
+test('the address names the run and the step on screen, and opens them again', (t) => suite.withPage(async (page, context) => {
+  const { version } = await page.evaluate(() => window.kelvashPlayground.about);
+  assert.match(version, /^\d+\.\d+\.\d+/);
+  assert.equal(await page.textContent('#version'), version);
+  const text = 'printcal([1\n20-7]);';
+  await runStatement(page, text, '#reset');
+  await page.focus('#scan');
+  for (let i = 0; i < 3; i += 1) await page.keyboard.press('ArrowRight');
+  const hash = `#s=${b64(text)}&p=reset&k=3&v=${version}`;
+  assert.equal(await page.evaluate(() => location.hash), hash);
+  await context.grantPermissions(['clipboard-read', 'clipboard-write']);
+  await page.click('#share');
+  await page.waitForFunction(() => document.getElementById('share-note').textContent !== '');
+  assert.equal(await page.evaluate(() => navigator.clipboard.readText()), `${suite.server.url}${hash}`);
+
+  const other = await context.newPage();
+  await other.goto(`${suite.server.url}${hash}`);
+  await other.evaluate(() => window.kelvashPlayground.firstRun);
+  assert.equal(await other.inputValue('#statement'), text);
+  assert.equal(await stepShown(other), 3);
+  assert.equal(await other.textContent('#step-text'), await page.textContent('#step-text'));
+  assert.match(await other.textContent('#output'), /after reset: 0/);
+  assert.equal(await other.isVisible('#link-note'), false);
+  assert.equal(await other.evaluate(() => location.hash), hash);
+
+  await page.fill('#statement', 'printcal([5]);');
+  assert.equal(await page.evaluate(() => location.hash), `#s=${b64('printcal([5]);')}`, 'an edit names no run');
+}));
+
+test('a link of another version, of an unknown program, of a step past the last, or of the statement alone', (t) => suite.withPage(async (page) => {
+  const { version } = await page.evaluate(() => window.kelvashPlayground.about);
+  const open = async (hash) => {
+    await page.goto('about:blank');
+    await page.goto(`${suite.server.url}${hash}`);
+    await page.waitForFunction(() => window.kelvashPlayground !== undefined);
+    await page.evaluate(() => window.kelvashPlayground.firstRun);
+    return [await stepShown(page), await page.isVisible('#link-note') ? await page.textContent('#link-note') : ''];
+  };
+  const s = `#s=${b64('printcal([12+3]);')}`;
+  assert.deepEqual(await open(`${s}&p=run&k=4&v=0.0.1`),
+    [4, `This link was made by kelvash 0.0.1; this page runs kelvash ${version}, so its run may differ.`]);
+  assert.deepEqual(await open(`${s}&p=format&k=2&v=${version}`),
+    [2, 'The link names a program this page does not have (format): it shows Run instead.']);
+  assert.deepEqual(await open(`${s}&p=run&k=999&v=${version}`), [18, '']);
+  assert.deepEqual(await open(s), [0, '']);
+  assert.equal(await page.evaluate(() => location.hash), `${s}&p=run&k=0&v=${version}`);
+  await page.evaluate((hash) => { location.hash = hash; }, `#s=${b64('printcal([4]);')}&p=tokens&k=1`);
+  await page.waitForFunction(() => document.getElementById('statement').value === 'printcal([4]);');
+  await page.waitForFunction(() => /OUT/.test(document.getElementById('output').textContent));
+}));
