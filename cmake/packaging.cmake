@@ -167,7 +167,7 @@ if(DEFINED ENV{SOURCE_DATE_EPOCH})
 elseif(CPACK_KELVASH_SOURCE_DATE_EPOCH)
   set(ENV{SOURCE_DATE_EPOCH} "${CPACK_KELVASH_SOURCE_DATE_EPOCH}")
 endif()
-]])
+]] @ONLY)
 # The .tar.gz and the .zip made again in a fixed order with fixed modes,
 # owners and times (the .deb generator does that itself).
 set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/reproducible_archive.cmake)

@@ -127,6 +127,12 @@ no_placeholder() {
     [ -z "$found" ] || fail "names a placeholder address in: $found"
 }
 
+# Every entry of an archive dated alike: by the commit, or SOURCE_DATE_EPOCH.
+one_date() {
+    dates=$(cmake -E tar tvf "$package" | awk '{ print $4, $5, $6 }' | sort -u)
+    [ "$(echo "$dates" | wc -l)" = 1 ] || fail "its entries have different dates: $dates"
+}
+
 # A package of kelvash's programs points to kelvash's source by the name of
 # the source release published beside it.
 names_source() {
@@ -209,6 +215,7 @@ zip)
     [ -z "$(find "$top" -name '*.1' -o -name '*.1.gz')" ] || fail "holds a manual page"
     check_playground "$top"
     check_licences "$top/licences" mingw-w64
+    one_date
     names_source "$top/README.txt" README.txt
     no_placeholder "$top"
     # The first run as a new user meets it, output redirected: in the
@@ -252,6 +259,7 @@ tgz)
         fail "does not say how to link the programs again with another glibc"
     names_source "$top/share/doc/kelvash/licences/README.txt" "the runtime licences' README.txt"
     names_source "$top/README" README
+    one_date
     no_placeholder "$top"
     # README's first command, in the unpacked folder.
     last=$(cd "$top" && env -i bin/kelvash | tail -n 1)

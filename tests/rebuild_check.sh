@@ -29,13 +29,17 @@ build() {
     if [ "$(umask)" = 0002 ]; then umask 022; else umask 002; fi
     case ${LC_ALL:-} in C.UTF-8) export LC_ALL=C ;; *) export LC_ALL=C.UTF-8 ;; esac
     case ${TZ:-} in JST-9) export TZ=UTC0 ;; *) export TZ=JST-9 ;; esac
-    echo "rebuild: in $clone, umask $(umask), LC_ALL=$LC_ALL, TZ=$TZ"
-
     rm -rf "$clone"
     git init -q "$clone"
     git -C "$clone" fetch -q "$tree" HEAD
     git -C "$clone" checkout -q --detach FETCH_HEAD
     cd "$clone"
+    # The first build takes the commit's time from git; this one is given it
+    # in the environment, as a rebuilder of a release would: both ways must
+    # stamp the same bytes.
+    SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
+    export SOURCE_DATE_EPOCH
+    echo "rebuild: in $clone, umask $(umask), LC_ALL=$LC_ALL, TZ=$TZ, SOURCE_DATE_EPOCH=$SOURCE_DATE_EPOCH"
     pids=()
     for preset in default static windows web; do
         (cmake --preset "$preset" -DKELVASH_TESTS=OFF && cmake --build --preset "$preset" --parallel 2) \
