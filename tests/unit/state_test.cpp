@@ -31,6 +31,22 @@ TEST(Arithmetic, WrapsModulo2To32)
     EXPECT_EQ(wrap_add(-1, 1), 0);
 }
 
+// The readers of the text stay inside its buffer whatever lies beside it: a
+// buffer with no NUL at all is as long as its capacity, and a position outside
+// it reads as NUL, not as the neighbouring field or padding.
+TEST(State, TextReadersStayInsideTheBuffer)
+{
+    // Every byte of the record, padding included; reset_state() puts it right.
+    std::memset(static_cast<void*>(&state), 'x', sizeof state);
+    EXPECT_EQ(text_length(), TEXT_CAPACITY);
+    for (const int pos : {-1, TEXT_CAPACITY, TEXT_CAPACITY + 3, INT_MIN, INT_MAX}) {
+        SCOPED_TRACE(pos);
+        EXPECT_EQ(byte_at(pos), 0);
+    }
+    EXPECT_EQ(byte_at(TEXT_CAPACITY - 1), 'x');
+    reset_state();
+}
+
 TEST(State, ResetRestoresStartValues)
 {
     state.run_flag = 0;
