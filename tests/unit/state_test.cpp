@@ -6,6 +6,8 @@
 #include <climits>
 #include <cstring>
 
+#include "driver.hpp"
+
 namespace kelvash {
 namespace {
 
@@ -45,6 +47,18 @@ TEST(State, TextReadersStayInsideTheBuffer)
     }
     EXPECT_EQ(byte_at(TEXT_CAPACITY - 1), 'x');
     reset_state();
+}
+
+// The token report names the eight codes; any other number, as a record read
+// back may hold, gets no name rather than a read past the table.
+TEST(TokenLabels, NameTheEightCodesAndNothingElse)
+{
+    EXPECT_STREQ(token_label(TOKEN_NULL), "NULL");
+    EXPECT_STREQ(token_label(TOKEN_END_OF_STATEMENT), "END_OF_STATEMENT");
+    for (const int token : {-1, TOKEN_END_OF_STATEMENT + 1, INT_MIN, INT_MAX}) {
+        SCOPED_TRACE(token);
+        EXPECT_EQ(token_label(token), nullptr);
+    }
 }
 
 TEST(State, ResetRestoresStartValues)
