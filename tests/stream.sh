@@ -1,7 +1,7 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
 # Runs a program with its standard output in one of the conditions that make
-# writing it fail, and exits with the program's status (128 + the signal's
+# writing it fail, or with its standard input closed, and exits with the program's status (128 + the signal's
 # number when a signal ended it, as a shell reports it).
 #
 #   stream.sh <condition> <scratch dir> <program> [arguments...]
@@ -12,6 +12,8 @@
 #   full                /dev/full: every write fails with ENOSPC
 #   file-size-limit     a file, with a file-size limit of 100 bytes
 #   file-size-ignored   the same, with SIGXFSZ ignored, as a parent may leave it
+#   stdin-closed        standard input is not open: the first file opened gets
+#                       descriptor 0
 set -u
 condition=$1
 scratch=$2
@@ -28,6 +30,7 @@ broken_pipe() {
 # Each signal is set as the condition says, whatever the test runner left.
 case $condition in
     closed) "$@" >&- ;;
+    stdin-closed) "$@" <&- ;;
     broken-pipe) broken_pipe env --default-signal=PIPE "$@" ;;
     broken-pipe-ignored) broken_pipe env --ignore-signal=PIPE "$@" ;;
     full) "$@" >/dev/full ;;
