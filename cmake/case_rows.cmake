@@ -75,7 +75,12 @@ function(kelvash_case_rows cases_dir out_file)
     math(EXPR last_environment "${environment_count} - 1")
 
     set(input null)
+    # A link is made by the run, from the case's link file: the source
+    # release and the Debian source hold no links.
     if(IS_SYMLINK "${dir}/tf.txt")
+      message(FATAL_ERROR "case ${case}: tf.txt is a link; write its target into a file named "
+        "link instead, and the run makes the link")
+    elseif(EXISTS "${dir}/link")
       set(input "\"link\"")
     elseif(IS_DIRECTORY "${dir}/tf.txt")
       set(input "\"folder\"")

@@ -6,7 +6,8 @@
 #   -DOUT=<folder>       where the licence files and their README go (emptied)
 #   -DBUILD_DIR=<dir>    the build folder: its own objects are kelvash's
 #   -DCRLF=ON|OFF        write the text files with CRLF line ends (Windows)
-#   -DSOURCE_URL=<url>   where kelvash's source is to be had
+#   -DSOURCE_NAME=<file> kelvash's source release, published beside the package
+#   -DHOME=<url>         the project's home, if it has one
 #   -DLICENSE_NAME=<f>   the name of kelvash's own licence file in the package
 #   -DDPKG_QUERY=<path>  dpkg-query
 #
@@ -141,6 +142,10 @@ if(common_index)
   string(APPEND readme "${newline}The licence texts those files refer to are here as well:${newline}"
     "${common_index}")
 endif()
+set(home "")
+if(HOME)
+  set(home " and at ${HOME}")
+endif()
 if(glibc_linked)
   # The LGPL lets a user run the programs with a glibc of their own; what
   # they need for that is kelvash's source and the way to link it again.
@@ -148,12 +153,14 @@ if(glibc_linked)
     "----------------------------${newline}"
     "glibc is under the GNU Lesser General Public License, version 2.1${newline}"
     "(LGPL-2.1.txt), which lets you run the programs with a glibc of your own.${newline}"
-    "kelvash's source (${SOURCE_URL}) holds everything the link needs: with${newline}"
-    "your glibc installed as the toolchain's static C library (libc.a), run${newline}"
+    "kelvash's source release, ${SOURCE_NAME}, is published beside this${newline}"
+    "package (with its checksum, ${SOURCE_NAME}.sha256)${home}, and holds${newline}"
+    "everything the link needs. Unpack it; with your glibc installed as the${newline}"
+    "toolchain's static C library (libc.a), run${newline}"
     "${newline}"
     "    cmake --workflow --preset static${newline}"
     "${newline}"
-    "in the source tree. It compiles kelvash's object files into build-static/${newline}"
+    "in the unpacked folder. It compiles kelvash's object files into build-static/${newline}"
     "(CMakeFiles/*.dir/ and libkelvash_core.a), links them with your glibc${newline}"
     "into build-static/kelvash and build-static/kelvash-debug, and runs the${newline}"
     "tests on them. To link again without compiling, delete those two${newline}"

@@ -3,6 +3,14 @@
 # a .deb (default build), a .tar.gz (static build), a .zip (Windows build).
 
 set(doc_dir ${CMAKE_INSTALL_DATADIR}/doc/${PROJECT_NAME})
+# The source release, published beside the packages; where the source is to
+# be had is that file, and the home too once there is one.
+set(source_tarball ${PROJECT_NAME}-${PROJECT_VERSION}.tar.gz)
+set(KELVASH_SOURCE "the source release ${source_tarball}, published beside the packages")
+if(KELVASH_HOME)
+  string(APPEND KELVASH_SOURCE ", and ${KELVASH_HOME}")
+endif()
+configure_file(packaging/copyright copyright @ONLY)
 if(WIN32)
   set(package_name ${PROJECT_NAME}-${PROJECT_VERSION}-win64)
 elseif(KELVASH_STATIC)
@@ -71,7 +79,7 @@ else()
     ${CMAKE_CURRENT_BINARY_DIR}/kelvash-check.1.gz
     DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
   install(FILES ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz DESTINATION ${doc_dir})
-  install(FILES packaging/copyright DESTINATION ${doc_dir})
+  install(FILES ${CMAKE_CURRENT_BINARY_DIR}/copyright DESTINATION ${doc_dir})
   if(NOT KELVASH_STATIC)
     install(FILES packaging/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
       RENAME ${PROJECT_NAME})
@@ -120,16 +128,56 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
   "kelvash-check checks many statements in one run for graders, editors and"
   "scripts: compiler-style diagnostics or JSON Lines, and an exit status.")
 set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_CURRENT_SOURCE_DIR}/LICENSE)
-set(CPACK_STRIP_FILES ON)
+# The Windows programs are stripped by their link: a strip afterwards would
+# stamp the time it ran into each .exe.
+if(NOT WIN32)
+  set(CPACK_STRIP_FILES ON)
+endif()
 # <package>.sha256 beside each package, in the format of sha256sum -c.
 set(CPACK_PACKAGE_CHECKSUM SHA256)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${KELVASH_MAINTAINER}")
+if(KELVASH_HOME)
+  set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${KELVASH_HOME}")
+endif()
 set(CPACK_DEBIAN_PACKAGE_SECTION interpreters)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+
+# The source release, made from the clone's last commit beside the packages
+# of a native build: cmake --build <build> --target source_package.
+find_package(Git QUIET)
+if(NOT WIN32 AND NOT KELVASH_STATIC AND GIT_FOUND AND EXISTS ${PROJECT_SOURCE_DIR}/.git)
+  add_custom_target(source_package
+    COMMAND ${CMAKE_COMMAND} -DGIT=${GIT_EXECUTABLE} -DSOURCE_DIR=${PROJECT_SOURCE_DIR}
+      -DNAME=${PROJECT_NAME}-${PROJECT_VERSION} -DOUT=${CMAKE_BINARY_DIR}/packages
+      -P ${CMAKE_CURRENT_LIST_DIR}/source_package.cmake
+    VERBATIM)
+endif()
+
+# Every package dated by the source (cmake/source_date_epoch.cmake), unless
+# SOURCE_DATE_EPOCH is set when cpack runs: cpack reads this file first.
+set(CPACK_KELVASH_SOURCE_DATE_EPOCH "${KELVASH_SOURCE_DATE_EPOCH}")
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_BINARY_DIR}/CPackProjectConfig.cmake)
+file(CONFIGURE OUTPUT ${CPACK_PROJECT_CONFIG_FILE} CONTENT [[
+if(DEFINED ENV{SOURCE_DATE_EPOCH})
+  set(CPACK_KELVASH_SOURCE_DATE_EPOCH "$ENV{SOURCE_DATE_EPOCH}")
+elseif(CPACK_KELVASH_SOURCE_DATE_EPOCH)
+  set(ENV{SOURCE_DATE_EPOCH} "${CPACK_KELVASH_SOURCE_DATE_EPOCH}")
+endif()
+]] @ONLY)
+# The .tar.gz and the .zip made again in a fixed order with fixed modes,
+# owners and times (the .deb generator does that itself).
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/reproducible_archive.cmake)
+if(WIN32)
+  find_program(KELVASH_ZIP zip)
+  if(NOT KELVASH_ZIP)
+    message(WARNING "zip not found: the .zip cannot be packed reproducibly (apt-get install zip)")
+  endif()
+  set(CPACK_KELVASH_ZIP "${KELVASH_ZIP}")
+endif()
 
 if(WIN32)
   set(CPACK_GENERATOR ZIP)

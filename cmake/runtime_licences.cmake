@@ -16,9 +16,6 @@ if(NOT KELVASH_DPKG_QUERY)
   return()
 endif()
 
-file(STRINGS ${PROJECT_SOURCE_DIR}/packaging/copyright source_line REGEX "^Source: " LIMIT_COUNT 1)
-string(REGEX REPLACE "^Source: " "" source_url "${source_line}")
-
 if(WIN32)
   set(licence_name LICENSE.txt)
 else()
@@ -35,7 +32,7 @@ endforeach()
 set(kelvash_licence_dir ${CMAKE_CURRENT_BINARY_DIR}/runtime-licences)
 add_custom_command(OUTPUT ${kelvash_licence_dir}/README.txt
   COMMAND ${CMAKE_COMMAND} "-DMAPS=${maps}" -DOUT=${kelvash_licence_dir}
-    -DBUILD_DIR=${CMAKE_BINARY_DIR} -DCRLF=${WIN32} -DSOURCE_URL=${source_url}
+    -DBUILD_DIR=${CMAKE_BINARY_DIR} -DCRLF=${WIN32} -DSOURCE_NAME=${source_tarball} "-DHOME=${KELVASH_HOME}"
     -DLICENSE_NAME=${licence_name}
     -DDPKG_QUERY=${KELVASH_DPKG_QUERY} -P ${CMAKE_CURRENT_LIST_DIR}/collect_runtime_licences.cmake
   DEPENDS kelvash kelvash-debug ${CMAKE_CURRENT_LIST_DIR}/collect_runtime_licences.cmake

@@ -22,6 +22,9 @@ namespace kelvash {
 namespace {
 
 bool clear_allowed = false;
+// The output is a Windows console that shows ANSI sequences as text: it is
+// cleared through the console's own calls instead.
+bool clear_by_console = false;
 
 #ifdef _WIN32
 bool is_console(DWORD which)
@@ -71,16 +74,51 @@ bool stdout_is_terminal()
 #endif
 }
 
-void enable_terminal_colours()
+// Switches on virtual-terminal processing on a Windows console. False when
+// the output is a console that refuses it (Windows before 10, some hosts),
+// which would print every sequence as text; true everywhere else, a handle
+// that is no console included, whose bytes go on as written.
+bool enable_terminal_colours()
 {
 #ifdef _WIN32
     HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
     DWORD mode = 0;
-    if (out != INVALID_HANDLE_VALUE && GetConsoleMode(out, &mode) != 0) {
-        SetConsoleMode(out, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
+    if (out == INVALID_HANDLE_VALUE || out == nullptr || GetConsoleMode(out, &mode) == 0) {
+        return true;
     }
+    return (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0 ||
+           SetConsoleMode(out, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING) != 0;
+#else
+    return true;
 #endif
 }
+
+namespace {
+
+// Blanks the whole screen buffer, scroll-back included, in its current
+// colours and puts the cursor home, as cls does on a console without
+// virtual-terminal processing. What is already in the output buffer goes
+// out first, so that it stays before the clear.
+void clear_console()
+{
+#ifdef _WIN32
+    output_flush();
+    std::fflush(stdout);
+    HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (GetConsoleScreenBufferInfo(out, &info) == 0) {
+        return;
+    }
+    const DWORD cells = static_cast<DWORD>(info.dwSize.X) * static_cast<DWORD>(info.dwSize.Y);
+    const COORD home = {0, 0};
+    DWORD written = 0;
+    FillConsoleOutputCharacterA(out, ' ', cells, home, &written);
+    FillConsoleOutputAttribute(out, info.wAttributes, cells, home, &written);
+    SetConsoleCursorPosition(out, home);
+#endif
+}
+
+}  // namespace
 
 ConsoleRules console_rules(bool stdout_is_terminal, const char* term, const char* no_color)
 {
@@ -100,11 +138,10 @@ void console_prepare()
     const bool terminal = stdout_is_terminal();
     const ConsoleRules rules =
         console_rules(terminal, std::getenv("TERM"), std::getenv("NO_COLOR"));
-    clear_allowed = rules.clear;
-    output_colours(rules.colours);
-    if (terminal) {
-        enable_terminal_colours();
-    }
+    const bool sequences = !terminal || enable_terminal_colours();
+    clear_allowed = rules.clear && sequences;
+    clear_by_console = rules.clear && !sequences;
+    output_colours(rules.colours && sequences);
 }
 
 void console_clear()
@@ -112,6 +149,8 @@ void console_clear()
     if (clear_allowed) {
         // Home, erase the screen, erase the scroll-back.
         put("\33[H\33[2J\33[3J");
+    } else if (clear_by_console) {
+        clear_console();
     }
 }
 

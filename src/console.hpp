@@ -25,11 +25,15 @@ bool alone_on_console(unsigned long attached_processes, bool input_is_console,
 // Whether standard output is a terminal (a console on Windows).
 bool stdout_is_terminal();
 
-// On a Windows console, switches on the ANSI sequences; elsewhere nothing.
-void enable_terminal_colours();
+// On a Windows console, switches on the ANSI sequences. False when the
+// output is a console that refuses them, which would show them as text; true
+// everywhere else.
+bool enable_terminal_colours();
 
 // Call once before any output: applies the rules above to the output and, on
-// a Windows console, switches on the ANSI sequences that the messages use.
+// a Windows console, switches on the ANSI sequences that the messages use. A
+// console that refuses them gets no sequence at all: no colour, and the clear
+// made through the console's own calls.
 void console_prepare();
 
 // Clears the terminal when the rules allow it; redirected output gets

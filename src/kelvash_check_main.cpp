@@ -845,8 +845,9 @@ int main(int argc, char** argv)
     std::setvbuf(stdout, stdout_buffer, stdout_is_terminal() ? _IOLBF : _IOFBF,
                  sizeof stdout_buffer);
     colours = !options.json && colours_wanted(options.colour);
-    if (colours) {
-        enable_terminal_colours();
+    // A console that would show the sequences as text gets none, unless asked.
+    if (colours && !enable_terminal_colours() && options.colour == ColourChoice::automatic) {
+        colours = false;
     }
     const ConsoleRules file_rules = console_rules(false, nullptr, std::getenv("NO_COLOR"));
     Run run{options, file_rules.colours, {}};

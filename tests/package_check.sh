@@ -7,6 +7,11 @@
 #   tests/package_check.sh zip <file.zip>      what a Windows user unpacks, run
 #                                              under Wine; the .exe resources
 #   tests/package_check.sh tgz <file.tar.gz>   a static build that runs anywhere
+#   tests/package_check.sh src <file.tar.gz>   the source release
+#   tests/package_check.sh changes <file.changes>
+#                                              the Debian source package's build:
+#                                              lintian --pedantic, no error and
+#                                              no warning; hardening; -dbgsym
 #
 # Each package must have its checksum beside it (<package>.sha256).
 set -eu
@@ -18,6 +23,33 @@ fail() { echo "package: $package: $*"; exit 1; }
 statement='printcal([12+3]);'
 
 [ -f "$package" ] || fail "does not exist"
+if [ "$kind" = changes ]; then
+    # Errors and warnings fail; the informational and pedantic tags, which
+    # here all wait for the project to have a home, are shown.
+    status=0
+    report=$(lintian --pedantic --fail-on error,warning "$package" 2>&1) || status=$?
+    report=$(echo "$report" | grep -v 'running with root privileges' || true)
+    [ "$status" = 0 ] || fail "lintian reports:
+$report"
+    [ -z "$report" ] || echo "$report"
+    dir=$(dirname "$package")
+    version=$(sed -n 's/^Version: //p' "$package")
+    deb=$dir/kelvash_${version}_amd64.deb
+    [ -f "$dir/kelvash-dbgsym_${version}_amd64.deb" ] || fail "has no kelvash-dbgsym package"
+    dpkg-deb -x "$deb" "$scratch/root"
+    for f in kelvash kelvash-debug kelvash-check; do
+        status=0
+        report=$(hardening-check --nocfprotection "$scratch/root/usr/bin/$f" 2>&1) || status=$?
+        [ "$status" = 0 ] || fail "hardening-check on usr/bin/$f reports:
+$report"
+        # The writer's copies of run-time lengths are checked whatever the
+        # build type (the distribution's is None).
+        readelf -sW --dyn-syms "$scratch/root/usr/bin/$f" | grep -q '__memcpy_chk' ||
+            fail "usr/bin/$f calls no checked memcpy: the output writer is not fortified"
+    done
+    echo "package check passed: $(basename "$package")"
+    exit 0
+fi
 [ -f "$package.sha256" ] || fail "has no $(basename "$package").sha256 beside it"
 (cd "$(dirname "$package")" && sha256sum --check --status --strict "$package.sha256") ||
     fail "does not match $(basename "$package").sha256"
@@ -77,6 +109,8 @@ check_licences() {
     [ -f "$dir/README.txt" ] || fail "lacks the runtime licences' README.txt"
     named=$(sed -n 's/^ *licence: *\([^ ]*\).*/\1/p' "$dir/README.txt" | tr -d '\r')
     [ -n "$named" ] || fail "its runtime licence README names no licence"
+    long=$(tr -d '\r' < "$dir/README.txt" | awk 'length > 79 { print NR ": " $0 }')
+    [ -z "$long" ] || fail "its runtime licence README has lines over 79 characters: $long"
     for f in $named; do
         [ -s "$dir/$f" ] || fail "lacks the runtime licence $f"
     done
@@ -85,6 +119,29 @@ check_licences() {
         grep -q "apt-get source $library=" "$dir/README.txt" ||
             fail "does not say where the source of $library is"
     done
+}
+
+# Every address and link in a package is real: none is a placeholder.
+no_placeholder() {
+    found=$(grep -rlIE 'example\.(org|com|net)' "$1" || true)
+    [ -z "$found" ] || fail "names a placeholder address in: $found"
+}
+
+# Every entry of an archive dated alike (by the commit, or SOURCE_DATE_EPOCH)
+# and of a mode that no umask made: folders 0755, files 0644 or 0755.
+same_entries() {
+    cmake -E tar tvf "$package" > "$scratch/entries"
+    dates=$(awk '{ print $6, $7, $8 }' "$scratch/entries" | sort -u)
+    [ "$(echo "$dates" | wc -l)" = 1 ] || fail "its entries have different dates: $dates"
+    odd=$(awk '$1 != "drwxr-xr-x" && $1 != "-rw-r--r--" && $1 != "-rwxr-xr-x"' "$scratch/entries")
+    [ -z "$odd" ] || fail "has entries of other modes: $odd"
+}
+
+# A package of kelvash's programs points to kelvash's source by the name of
+# the source release published beside it.
+names_source() {
+    version=$(basename "$package" | sed -n 's/^kelvash[-_]\([0-9][0-9.]*\)[-_].*/\1/p')
+    grep -q "kelvash-$version\.tar\.gz" "$1" || fail "$2 does not name kelvash-$version.tar.gz"
 }
 
 case $kind in
@@ -101,6 +158,7 @@ $report"
     # control-flow property, so the linked programs cannot have one even
     # though every object of kelvash is built with -fcf-protection.
     dpkg-deb -x "$package" "$scratch/root"
+    names_source "$scratch/root/usr/share/doc/kelvash/copyright" usr/share/doc/kelvash/copyright
     for f in kelvash kelvash-debug kelvash-check; do
         program=$scratch/root/usr/bin/$f
         no_comment "$program" "usr/bin/$f"
@@ -122,6 +180,15 @@ zip)
         exe=$top/$f.exe
         x86_64-w64-mingw32-objdump -h "$exe" | grep -q '\.debug' && fail "$f.exe is not stripped"
         [ -z "$(x86_64-w64-mingw32-nm "$exe" 2>/dev/null)" ] || fail "$f.exe has symbols"
+        # No time of its making (the same source gives the same bytes), and
+        # the oldest Windows that README.txt names, 7, in its header.
+        TZ=UTC0 x86_64-w64-mingw32-objdump -p "$exe" > "$scratch/$f.header"
+        grep -q '^Time/Date[[:space:]]*Thu Jan  1 00:00:00 1970$' "$scratch/$f.header" ||
+            fail "$f.exe carries a time stamp: $(grep '^Time/Date' "$scratch/$f.header")"
+        grep -q '^MajorSubsystemVersion[[:space:]]*6$' "$scratch/$f.header" &&
+            grep -q '^MinorSubsystemVersion[[:space:]]*1$' "$scratch/$f.header" ||
+            fail "$f.exe does not name Windows 7 (6.1) as its oldest"
+        grep -q 'Windows 7 or later' "$top/README.txt" || fail "README.txt does not name Windows 7"
         # The resources, read back from the .exe as resource script.
         x86_64-w64-mingw32-windres -i "$exe" -O rc > "$scratch/$f.rc" 2>&1 ||
             fail "$f.exe has no resources: $(cat "$scratch/$f.rc")"
@@ -152,6 +219,9 @@ zip)
     [ -z "$(find "$top" -name '*.1' -o -name '*.1.gz')" ] || fail "holds a manual page"
     check_playground "$top"
     check_licences "$top/licences" mingw-w64
+    same_entries
+    names_source "$top/README.txt" README.txt
+    no_placeholder "$top"
     # The first run as a new user meets it, output redirected: in the
     # unpacked folder, on the tf.txt beside the program.
     command -v wine >/dev/null || fail "cannot be run: wine is not installed"
@@ -171,6 +241,7 @@ zip)
         fail "kelvash-check.exe on the examples: $(cat "$scratch/check.out")"
     ;;
 tgz)
+    tar tvzf "$package" | grep -v ' root/root ' | grep . && fail "has entries not owned by root"
     cd "$scratch" && tar xzf "$package"
     top=$scratch/$(ls "$scratch")
     for f in kelvash kelvash-debug kelvash-check; do
@@ -191,6 +262,10 @@ tgz)
     check_playground "$top"
     grep -q 'cmake --workflow --preset static' "$top/share/doc/kelvash/licences/README.txt" ||
         fail "does not say how to link the programs again with another glibc"
+    names_source "$top/share/doc/kelvash/licences/README.txt" "the runtime licences' README.txt"
+    names_source "$top/README" README
+    same_entries
+    no_placeholder "$top"
     # README's first command, in the unpacked folder.
     last=$(cd "$top" && env -i bin/kelvash | tail -n 1)
     [ "$last" = "results: 15" ] || fail "the unpacked bin/kelvash printed '$last'"
@@ -198,8 +273,23 @@ tgz)
     (cd "$top" && env -i bin/kelvash-check tf.txt example/* > "$scratch/check.out" 2>&1) ||
         fail "bin/kelvash-check on the examples: $(cat "$scratch/check.out")"
     ;;
+src)
+    # One folder named after the release, the commit's time written in, and
+    # nothing that the build would not find in a clone: no link, no file
+    # that a group could write.
+    name=$(basename "$package" .tar.gz)
+    tar tzf "$package" > "$scratch/list"
+    [ -z "$(grep -v "^$name/" "$scratch/list")" ] || fail "holds files outside $name/"
+    cd "$scratch" && tar xzf "$package"
+    grep -qx '[0-9][0-9]*' "$name/packaging/source-date-epoch" ||
+        fail "packaging/source-date-epoch holds no commit time"
+    [ -z "$(find "$name" -type l)" ] || fail "holds links: $(find "$name" -type l)"
+    tar tvzf "$package" | grep -v '^[-d]rw[-x]r-[-x]r-[-x] root/root ' | grep . &&
+        fail "holds entries of another mode or owner"
+    [ -f "$name/CMakeLists.txt" ] || fail "lacks CMakeLists.txt"
+    ;;
 *)
-    echo "usage: $0 deb|zip|tgz <package>"
+    echo "usage: $0 deb|zip|tgz|src <package>"
     exit 2
     ;;
 esac

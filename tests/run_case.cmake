@@ -10,7 +10,9 @@
 #         -P run_case.cmake
 #
 # A case folder holds:
-#   tf.txt    the input: a file, a folder or a link; absent for "no tf.txt"
+#   tf.txt    the input: a file or a folder; absent for "no tf.txt"
+#   link      tf.txt is made a symbolic link to the path this file holds (a
+#             device, say), when the case runs: a source tree keeps no link
 #   stdout    the expected standard output, byte for byte
 #   stderr    the expected standard error (absent: it must be empty)
 #   status    the expected exit status (absent: 0)
@@ -57,7 +59,10 @@ set(run_dir "${scratch}/run")
 file(REMOVE_RECURSE "${scratch}")
 file(MAKE_DIRECTORY "${run_dir}")
 
-if(EXISTS "${CASE}/fifo")
+if(EXISTS "${CASE}/link")
+  file(STRINGS "${CASE}/link" target LIMIT_COUNT 1)
+  file(CREATE_LINK "${target}" "${run_dir}/tf.txt" SYMBOLIC)
+elseif(EXISTS "${CASE}/fifo")
   # fifo.sh makes tf.txt in the run folder and reads the case's own.
 elseif(EXISTS "${CASE}/tf.txt" OR IS_SYMLINK "${CASE}/tf.txt")
   file(COPY "${CASE}/tf.txt" DESTINATION "${run_dir}")

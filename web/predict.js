@@ -106,6 +106,7 @@ export function wirePredict(stepper, record) {
       shown = 0;
       score = { right: 0, asked: 0 };
       close();
+      $('prediction-verdict').textContent = '';
       showScore();
     }
     if (!on || k <= shown || !record()) {

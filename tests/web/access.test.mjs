@@ -117,6 +117,17 @@ for (const colorScheme of ['light', 'dark']) {
     }, { colorScheme }));
 }
 
+// Paper is white in either scheme: printed, the page keeps AA contrast.
+test('printed in either scheme, axe finds nothing at WCAG 2.1 AA', (t) => withPage(t, async (page) => {
+  await runStatement(page, 'print([12+3]);');
+  await runStatement(page, 'printcal([1\n20-7]);');
+  await steps(page, 4);
+  for (const colorScheme of ['light', 'dark']) {
+    await page.emulateMedia({ media: 'print', colorScheme });
+    assert.deepEqual(await violations(page), [], colorScheme);
+  }
+}));
+
 test('the live region tells a short summary, not the trace', (t) => withPage(t, async (page) => {
   await runStatement(page, LONG);
   const live = await page.$$eval('[aria-live], [role="status"], [role="alert"], output', (all) => all

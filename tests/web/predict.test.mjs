@@ -146,6 +146,7 @@ test('the end asks the total, then shows what was hidden; off, the stepper is fr
   assert.equal(await page.isVisible('#predict-note'), false);
   await runStatement(page, EXAMPLE);
   assert.equal(await page.textContent('#prediction-score'), 'No answers yet.', 'a new run, a new score');
+  assert.equal(await page.textContent('#prediction-verdict'), '');
   await page.uncheck('#predict');
   await page.click('#step-last');
   assert.deepEqual([await stepShown(page), await asked(page)], [18, null]);

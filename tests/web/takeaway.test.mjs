@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: MIT
 // What a learner saves from the page: tf.txt as the exact bytes that ran,
-// the record as JSON, and the steps as a Markdown table.
+// the record as JSON (valid against the record's schema), and the steps as
+// a Markdown table.
 import { test, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdtempSync, writeFileSync, readFileSync, rmSync } from 'node:fs';
+import { spawnSync } from 'node:child_process';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -53,4 +55,24 @@ test('the record saved is the record of the run on screen', (t) => suite.withPag
   const { stdout, ...record } = await runInPage(page, Buffer.from(text), 'reset');
   assert.deepEqual(JSON.parse(bytes.toString()), record);
   assert.equal(record.program, 'reset');
+}));
+
+const schema = path.join(here, '../../schema/kelvash-record.schema.json');
+
+test('every record saved is valid against the record\'s JSON Schema (python3-jsonschema)', (t) => suite.withPage(async (page) => {
+  const runs = [['printcal([12+3]);', '#run'], ['printcal([1\n20-7]);\n', '#run'], ['print(5)', '#tokens'],
+    ['printcal([1\0;]);', '#reset'], [`printcal([${'9'.repeat(40)}]);`, '#reset'], ['1'.repeat(120), '#run'], ['', '#run']];
+  for (const [i, [text, button]] of runs.entries()) {
+    await runStatement(page, text, button);
+    const [, bytes] = await saved(page, '#save-record');
+    writeFileSync(path.join(scratch, `record-${i}.json`), bytes);
+  }
+  const check = spawnSync('python3', ['-c', `
+import json, sys, jsonschema
+schema = json.load(open(sys.argv[1]))
+jsonschema.validators.validator_for(schema).check_schema(schema)
+for name in sys.argv[2:]:
+    jsonschema.validate(json.load(open(name)), schema, format_checker=jsonschema.FormatChecker())
+`, schema, ...runs.map((_, i) => path.join(scratch, `record-${i}.json`))], { encoding: 'utf8' });
+  assert.equal(check.status, 0, check.stderr);
 }));

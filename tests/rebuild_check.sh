@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# Whether anyone can rebuild the release bit for bit: every package and the
+# site built again from the same commit, in a clone at another path, under
+# another umask, locale and time zone, and compared byte for byte with the
+# first build's.
+#
+#   tests/rebuild_check.sh build <tree> <clone>     the second build, into <clone>
+#   tests/rebuild_check.sh compare <tree> <clone>   both builds' artefacts compared,
+#                                                   each listed with both sha256
+#
+# The second build makes only what is shipped (no test suite): the native,
+# static, Windows and web presets side by side, two jobs each, so that it
+# fits beside the first build's own suites.
+set -euo pipefail
+mode=$1
+tree=$(cd "$2" && pwd)
+clone=$3
+
+# The artefacts of a tree's builds, relative to it.
+artefacts() {
+    (cd "$1" && find build/packages build-static/packages build-windows/packages build-web/web \
+        -maxdepth 1 -type f ! -name '*.map' | LC_ALL=C sort)
+}
+
+build() {
+    # Another umask, locale and time zone than the first build's. JST-9 is
+    # Tokyo's time written out, so that it holds without tzdata.
+    if [ "$(umask)" = 0002 ]; then umask 022; else umask 002; fi
+    case ${LC_ALL:-} in C.UTF-8) export LC_ALL=C ;; *) export LC_ALL=C.UTF-8 ;; esac
+    case ${TZ:-} in JST-9) export TZ=UTC0 ;; *) export TZ=JST-9 ;; esac
+    rm -rf "$clone"
+    git init -q "$clone"
+    git -C "$clone" fetch -q "$tree" HEAD
+    git -C "$clone" checkout -q --detach FETCH_HEAD
+    cd "$clone"
+    # The first build takes the commit's time from git; this one is given it
+    # in the environment, as a rebuilder of a release would: both ways must
+    # stamp the same bytes.
+    SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
+    export SOURCE_DATE_EPOCH
+    echo "rebuild: in $clone, umask $(umask), LC_ALL=$LC_ALL, TZ=$TZ, SOURCE_DATE_EPOCH=$SOURCE_DATE_EPOCH"
+    pids=()
+    for preset in default static windows web; do
+        (cmake --preset "$preset" -DKELVASH_TESTS=OFF && cmake --build --preset "$preset" --parallel 2) \
+            > "build-$preset.log" 2>&1 &
+        pids+=($!)
+    done
+    status=0
+    for pid in "${pids[@]}"; do
+        wait "$pid" || status=1
+    done
+    [ "$status" = 0 ] || { echo "rebuild: a preset failed"; tail -n 30 build-*.log; exit 1; }
+    for dir in build build-static build-windows; do
+        cpack --config "$dir/CPackConfig.cmake" -B "$dir/packages" > "$dir.cpack.log" 2>&1 ||
+            { cat "$dir.cpack.log"; exit 1; }
+    done
+    cmake --build build --target source_package > source_package.log 2>&1 ||
+        { cat source_package.log; exit 1; }
+}
+
+compare() {
+    local first second differ=0
+    first=$(artefacts "$tree")
+    second=$(artefacts "$clone")
+    if [ "$first" != "$second" ]; then
+        echo "rebuild: the two builds made different files:"
+        diff <(echo "$first") <(echo "$second") || true
+        differ=1
+    fi
+    printf '%-64s %-64s %s\n' "first build (sha256)" "second build (sha256)" "artefact"
+    while read -r f; do
+        [ -f "$clone/$f" ] || continue
+        a=$(sha256sum < "$tree/$f" | cut -d' ' -f1)
+        b=$(sha256sum < "$clone/$f" | cut -d' ' -f1)
+        mark=""
+        [ "$a" = "$b" ] || { mark=" DIFFERS"; differ=1; }
+        printf '%s %s %s%s\n' "$a" "$b" "$f" "$mark"
+    done <<<"$first"
+    if [ "$differ" != 0 ]; then
+        echo "rebuild: the second build is not identical (diffoscope <first> <second> shows where)"
+        exit 1
+    fi
+    echo "rebuild: every artefact is identical byte for byte"
+}
+
+case $mode in
+build) build ;;
+compare) compare ;;
+*) echo "usage: $0 build|compare <tree> <clone>"; exit 2 ;;
+esac
