@@ -23,7 +23,7 @@ else()
 endif()
 
 set(maps "")
-foreach(program kelvash kelvash-debug)
+foreach(program kelvash kelvash-debug kelvash-check)
   set(map ${CMAKE_CURRENT_BINARY_DIR}/${program}.map)
   target_link_options(${program} PRIVATE LINKER:-Map=${map})
   list(APPEND maps ${map})
@@ -35,7 +35,7 @@ add_custom_command(OUTPUT ${kelvash_licence_dir}/README.txt
     -DBUILD_DIR=${CMAKE_BINARY_DIR} -DCRLF=${WIN32} -DSOURCE_NAME=${source_tarball} "-DHOME=${KELVASH_HOME}"
     -DLICENSE_NAME=${licence_name}
     -DDPKG_QUERY=${KELVASH_DPKG_QUERY} -P ${CMAKE_CURRENT_LIST_DIR}/collect_runtime_licences.cmake
-  DEPENDS kelvash kelvash-debug ${CMAKE_CURRENT_LIST_DIR}/collect_runtime_licences.cmake
+  DEPENDS kelvash kelvash-debug kelvash-check ${CMAKE_CURRENT_LIST_DIR}/collect_runtime_licences.cmake
   COMMENT "Collecting the licences of the runtime libraries linked into the programs"
   VERBATIM)
 add_custom_target(kelvash_runtime_licences ALL DEPENDS ${kelvash_licence_dir}/README.txt)

@@ -20,6 +20,7 @@
 #include "record.hpp"
 #include "record_json.hpp"
 #include "state.hpp"
+#include "verdict.hpp"
 
 #ifndef KELVASH_VERSION
 #define KELVASH_VERSION "unknown"
@@ -72,15 +73,13 @@ void colour(std::string_view sequence)
 // ------------------------------------------------------------ the options
 
 enum class ColourChoice { automatic, always, never };
-enum class Expect { accepted, rejected, total };
 
 struct Options {
     const Program* program = nullptr;
     bool json = false;
     bool steps = false;
     ColourChoice colour = ColourChoice::automatic;
-    Expect expect = Expect::accepted;
-    int total = 0;
+    Expectation expected;
     const char* files_from = nullptr;
 };
 
@@ -141,14 +140,14 @@ std::string parse_expect(std::string_view name, std::string_view value, Options&
     }
     expect_given = true;
     if (name == "--expect-total") {
-        options.expect = Expect::total;
-        if (!parse_total(value, options.total)) {
+        options.expected.expect = Expect::total;
+        if (!parse_total(value, options.expected.total)) {
             return "--expect-total takes a 32-bit integer, not '" + std::string(value) + "'";
         }
     } else if (value == "accepted") {
-        options.expect = Expect::accepted;
+        options.expected.expect = Expect::accepted;
     } else if (value == "rejected") {
-        options.expect = Expect::rejected;
+        options.expected.expect = Expect::rejected;
     } else {
         return "--expect takes accepted or rejected, not '" + std::string(value) + "'";
     }
@@ -662,11 +661,8 @@ void report_json(const Checked& checked, std::string_view arg)
 
 struct Run {
     const Options& options;
-    bool run_colours;  // of the runs' output: as kelvash writes to a file
-    std::string file;  // reused from input to input
-    int accepted = 0;
-    int rejected = 0;
-    int unreadable = 0;
+    bool run_colours;    // of the runs' output: as kelvash writes to a file
+    std::string file;    // reused from input to input
     bool wanted = true;  // every input so far is as --expect asks
 };
 
@@ -690,22 +686,10 @@ void check(Run& run, std::string_view arg)
     checked.printed = output_held();
     input_from_file(INPUT_FILE);
 
-    checked.unreadable = run_record.cannot_open || run_record.cannot_read;
-    checked.rejected = checked.unreadable || run_record.too_long || run_record.keyword_missing ||
-                       run_record.terminator_missing;
-    if (checked.unreadable) {
-        run.unreadable += 1;
-        run.wanted = false;
-    } else if (checked.rejected) {
-        run.rejected += 1;
-        run.wanted = run.wanted && run.options.expect == Expect::rejected;
-    } else {
-        run.accepted += 1;
-        run.wanted =
-            run.wanted &&
-            (run.options.expect == Expect::accepted ||
-             (run.options.expect == Expect::total && run_record.total == run.options.total));
-    }
+    const Verdict found = verdict();
+    checked.unreadable = found == Verdict::unreadable;
+    checked.rejected = found != Verdict::accepted;
+    run.wanted = run.wanted && as_expected(found, run_record.total, run.options.expected);
     if (run.options.json) {
         report_json(checked, arg);
     } else {
@@ -855,6 +839,11 @@ int main(int argc, char** argv)
     if (ended >= 0) {
         return ended;
     }
+    // Thousands of inputs make many short lines: fewer, larger writes, but
+    // a terminal sees each line as it comes.
+    static char stdout_buffer[1 << 16];
+    std::setvbuf(stdout, stdout_buffer, stdout_is_terminal() ? _IOLBF : _IOFBF,
+                 sizeof stdout_buffer);
     colours = !options.json && colours_wanted(options.colour);
     // A console that would show the sequences as text gets none, unless asked.
     if (colours && !enable_terminal_colours() && options.colour == ColourChoice::automatic) {

@@ -127,10 +127,14 @@ no_placeholder() {
     [ -z "$found" ] || fail "names a placeholder address in: $found"
 }
 
-# Every entry of an archive dated alike: by the commit, or SOURCE_DATE_EPOCH.
-one_date() {
-    dates=$(cmake -E tar tvf "$package" | awk '{ print $4, $5, $6 }' | sort -u)
+# Every entry of an archive dated alike (by the commit, or SOURCE_DATE_EPOCH)
+# and of a mode that no umask made: folders 0755, files 0644 or 0755.
+same_entries() {
+    cmake -E tar tvf "$package" > "$scratch/entries"
+    dates=$(awk '{ print $6, $7, $8 }' "$scratch/entries" | sort -u)
     [ "$(echo "$dates" | wc -l)" = 1 ] || fail "its entries have different dates: $dates"
+    odd=$(awk '$1 != "drwxr-xr-x" && $1 != "-rw-r--r--" && $1 != "-rwxr-xr-x"' "$scratch/entries")
+    [ -z "$odd" ] || fail "has entries of other modes: $odd"
 }
 
 # A package of kelvash's programs points to kelvash's source by the name of
@@ -215,7 +219,7 @@ zip)
     [ -z "$(find "$top" -name '*.1' -o -name '*.1.gz')" ] || fail "holds a manual page"
     check_playground "$top"
     check_licences "$top/licences" mingw-w64
-    one_date
+    same_entries
     names_source "$top/README.txt" README.txt
     no_placeholder "$top"
     # The first run as a new user meets it, output redirected: in the
@@ -237,6 +241,7 @@ zip)
         fail "kelvash-check.exe on the examples: $(cat "$scratch/check.out")"
     ;;
 tgz)
+    tar tvzf "$package" | grep -v ' root/root ' | grep . && fail "has entries not owned by root"
     cd "$scratch" && tar xzf "$package"
     top=$scratch/$(ls "$scratch")
     for f in kelvash kelvash-debug kelvash-check; do
@@ -259,7 +264,7 @@ tgz)
         fail "does not say how to link the programs again with another glibc"
     names_source "$top/share/doc/kelvash/licences/README.txt" "the runtime licences' README.txt"
     names_source "$top/README" README
-    one_date
+    same_entries
     no_placeholder "$top"
     # README's first command, in the unpacked folder.
     last=$(cd "$top" && env -i bin/kelvash | tail -n 1)

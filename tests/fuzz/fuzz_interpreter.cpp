@@ -23,6 +23,7 @@
 #include "programs.hpp"
 #include "record.hpp"
 #include "state.hpp"
+#include "verdict.hpp"
 
 namespace {
 
@@ -48,6 +49,10 @@ struct Model {
     int operators = 0;
     int line_feeds = 0;
     bool null_line = false;  // the token dump meets a NUL after the text's own
+    // Where each rejection lies: the first character that differs from the
+    // keyword (the text's end when it stops short), the text's last character.
+    std::size_t keyword_differs = 0;
+    std::size_t last = 0;
 };
 
 bool is_digit(std::uint8_t c)
@@ -69,6 +74,11 @@ Model model(const std::uint8_t* data, std::size_t size)
     }
     const std::string_view text(reinterpret_cast<const char*>(data), m.length);
     m.keyword = text.substr(0, KEYWORD.size()) == KEYWORD;
+    while (m.keyword_differs < std::min(text.size(), KEYWORD.size()) &&
+           text[m.keyword_differs] == KEYWORD[m.keyword_differs]) {
+        m.keyword_differs += 1;
+    }
+    m.last = m.length > 0 ? m.length - 1 : 0;
     m.terminator = !text.empty() && text.back() == ';';
     m.accepted = m.keyword && m.terminator;
 
@@ -301,6 +311,58 @@ void check_verdicts(const Checker& check, const Model& m, const kelvash::RunReco
                       r.loaded);
 }
 
+// A rejection's place as the model finds it in the file: its line and
+// column, and the byte there (-1 past the end of the file).
+void check_place(const Checker& check, const char* what, std::size_t position,
+                 const kelvash::Place& got)
+{
+    long long line = 1;
+    long long column = 1;
+    for (std::size_t i = 0; i < position; ++i) {
+        const bool line_feed = check.data[i] == '\n';
+        line += line_feed ? 1 : 0;
+        column = line_feed ? 1 : column + 1;
+    }
+    const std::string name(what);
+    check.same_number((name + ": position").c_str(), static_cast<long long>(position),
+                      got.position);
+    check.same_number((name + ": line").c_str(), line, got.line);
+    check.same_number((name + ": column").c_str(), column, got.column);
+    check.same_number((name + ": byte").c_str(),
+                      position < check.size ? check.data[position] : -1LL, got.byte);
+}
+
+// kelvash-check's verdict and total: accepted exactly when the program
+// rejected nothing (the token dump rejects only a text too long), and as
+// expected with --expect-total of the model's total exactly then.
+void check_checker(const Checker& check, const Model& m, bool tokens)
+{
+    const kelvash::RunRecord& r = kelvash::run_record;
+    const bool accepted = tokens ? !m.too_long : m.accepted;
+    const kelvash::Verdict verdict = kelvash::verdict();
+    check.same("kelvash-check's verdict", accepted ? "accepted" : "rejected",
+               verdict == kelvash::Verdict::accepted   ? "accepted"
+               : verdict == kelvash::Verdict::rejected ? "rejected"
+                                                       : "unreadable");
+    const auto total = static_cast<std::int32_t>(m.total);
+    if (!tokens) {
+        check.same_flag("kelvash-check --expect-total", accepted,
+                        kelvash::as_expected(verdict, r.total, {kelvash::Expect::total, total}));
+    }
+    check.same_flag("kelvash-check --expect=rejected", !accepted,
+                    kelvash::as_expected(verdict, r.total, {kelvash::Expect::rejected, 0}));
+    if (m.too_long) {
+        check_place(check, "the 100th character", MOST, r.too_long_at);
+        return;
+    }
+    if (!tokens && !m.keyword) {
+        check_place(check, "the keyword's first difference", m.keyword_differs, r.keyword_at);
+    }
+    if (!tokens && !m.terminator) {
+        check_place(check, "the last character", m.last, r.terminator_at);
+    }
+}
+
 // kelvash: the last line of the output is the total, and only when accepted.
 void check_run(const Checker& check, const Model& m)
 {
@@ -416,6 +478,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         kelvash::keep_scan_steps(name == "reset");
         const Run got = run(program);
         const Checker check{data, size, program.name, &got};
+        check_checker(check, m, name == "tokens");
         if (name == "run") {
             check_run(check, m);
         } else if (name == "reset") {

@@ -8,6 +8,7 @@
 // cannot drift apart.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
+import { appendFileSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { runInPage, playgroundSuite } from './harness.mjs';
 import { playgroundRows } from './cases.mjs';
@@ -67,11 +68,22 @@ const wrap32 = (values) => values.reduce((sum, v) => (sum + v) | 0, 0);
 
 const suite = playgroundSuite({ shared: true });
 
+// Every record, less the output bytes the page adds, one a line for the
+// schema check that follows this suite (KELVASH_RECORDS names the file).
+const recordsFile = process.env.KELVASH_RECORDS;
+if (recordsFile) writeFileSync(recordsFile, '');
+function keepRecord(record) {
+  if (!recordsFile) return;
+  const { stdout, ...kept } = record;
+  appendFileSync(recordsFile, `${JSON.stringify(kept)}\n`);
+}
+
 test('there are cases to check', () => assert.ok(rows.length > 0, 'no case the playground can run'));
 
 for (const row of rows) {
   test(`record of ${row.name}: ${row.command.join(' ')}`, async () => {
     const r = await runInPage(suite.playground.page, row.input.bytes, row.mode);
+    keepRecord(r);
     const out = readOutput(row.stdout);
     const input = row.input.bytes;
     assert.equal(r.program, row.mode);
