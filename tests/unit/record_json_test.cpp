@@ -57,19 +57,34 @@ TEST(JsonWriter, OneCommaRuleForListsAndObjects)
     EXPECT_STREQ(json.c_str(), std::string(SAMPLE).c_str());
 }
 
-// At every size of buffer, the whole document or an error: never a part.
+// At every size of buffer, the whole document or an error: never a part,
+// not even in the caller's own buffer read as a C string.
 TEST(JsonWriter, ADocumentThatDoesNotFitIsAnErrorNeverCutShort)
 {
     for (std::size_t size = 0; size <= SAMPLE.size() + 1; ++size) {
         SCOPED_TRACE(testing::Message() << "buffer of " << size);
-        std::vector<char> buffer(size);
+        std::vector<char> buffer(size, 'x');
         JsonWriter json{buffer};
         write_sample(json);
         const bool fits = size > SAMPLE.size();
         EXPECT_EQ(json.failed(), !fits);
         EXPECT_EQ(json.text(), fits ? SAMPLE : std::string_view{});
         EXPECT_STREQ(json.c_str(), fits ? std::string(SAMPLE).c_str() : "");
+        if (!fits && size > 0) {
+            EXPECT_EQ(buffer[0], '\0');
+        }
     }
+}
+
+// A writer given nothing to write hands out the empty text, whatever the
+// buffer held before.
+TEST(JsonWriter, NothingWrittenIsTheEmptyText)
+{
+    std::vector<char> buffer(4, 'x');
+    const JsonWriter json{buffer};
+    EXPECT_FALSE(json.failed());
+    EXPECT_STREQ(json.c_str(), "");
+    EXPECT_EQ(json.text(), "");
 }
 
 TEST(JsonWriter, UnbalancedOrTooDeepIsAnError)
