@@ -188,5 +188,26 @@ TEST_F(RecordJsonTest, TheLongestRecordFitsThePlaygroundsBuffer)
     EXPECT_NE(json.find(R"("total_wrapped":true,)"), std::string::npos);
 }
 
+// What a front end is told of the interpreter: the programs in the table's
+// order, and the limits it states to its users (99 characters, of the 100
+// bytes read at most) and draws (the table's slots).
+TEST(AboutJson, ProgramsAndLimits)
+{
+    char buffer[1024];
+    JsonWriter json{buffer};
+    json.begin_object();
+    write_about(json);
+    json.end_object();
+    ASSERT_FALSE(json.failed());
+    const std::string_view text = json.text();
+    const auto at = [&](std::string_view piece) { return text.find(piece); };
+    EXPECT_LT(at(R"({"name":"run",)"), at(R"({"name":"tokens",)"));
+    EXPECT_LT(at(R"({"name":"tokens",)"), at(R"({"name":"reset",)"));
+    EXPECT_NE(at(R"({"name":"reset",)"), std::string_view::npos);
+    EXPECT_NE(at(R"("input":"tf.txt","limit":99,"read_at_most":100,"slots":100})"),
+              std::string_view::npos)
+        << text;
+}
+
 }  // namespace
 }  // namespace kelvash
