@@ -1,0 +1,128 @@
+// SPDX-License-Identifier: MIT
+#include "json_lines.hpp"
+
+#include "record_json.hpp"
+
+namespace kelvash {
+
+namespace {
+
+// The length of the well-formed UTF-8 sequence at `i`, or 0 when there is
+// none: a stray continuation byte, an overlong form, a surrogate, or a code
+// point past U+10FFFF.
+std::size_t utf8_length(std::string_view text, std::size_t i)
+{
+    const auto lead = static_cast<unsigned char>(text[i]);
+    std::size_t more = 0;
+    unsigned low = 0x80;
+    unsigned high = 0xBF;
+    if (lead < 0x80) {
+        return 1;
+    }
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        more = 1;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        more = 2;
+        low = lead == 0xE0 ? 0xA0 : 0x80;
+        high = lead == 0xED ? 0x9F : 0xBF;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        more = 3;
+        low = lead == 0xF0 ? 0x90 : 0x80;
+        high = lead == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return 0;
+    }
+    if (text.size() - i <= more) {
+        return 0;
+    }
+    for (std::size_t k = 1; k <= more; ++k) {
+        const auto next = static_cast<unsigned char>(text[i + k]);
+        if (next < (k == 1 ? low : 0x80U) || next > (k == 1 ? high : 0xBFU)) {
+            return 0;
+        }
+    }
+    return more + 1;
+}
+
+}  // namespace
+
+bool valid_utf8(std::string_view text)
+{
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t length = utf8_length(text, i);
+        if (length == 0) {
+            return false;
+        }
+        i += length;
+    }
+    return true;
+}
+
+// A path need not be text, but a JSON string must be.
+void as_utf8(std::string_view text, std::string& into)
+{
+    into.clear();
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t length = utf8_length(text, i);
+        if (length == 0) {
+            into += "\xEF\xBF\xBD";
+            i += 1;
+        } else {
+            into += text.substr(i, length);
+            i += length;
+        }
+    }
+}
+
+void as_base64(std::string_view bytes, std::string& into)
+{
+    static constexpr char digits[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    into.clear();
+    for (std::size_t i = 0; i < bytes.size(); i += 3) {
+        const std::size_t left = bytes.size() - i;
+        unsigned value = static_cast<unsigned char>(bytes[i]) << 16U;
+        if (left > 1) {
+            value |= static_cast<unsigned char>(bytes[i + 1]) << 8U;
+        }
+        if (left > 2) {
+            value |= static_cast<unsigned char>(bytes[i + 2]);
+        }
+        into.push_back(digits[(value >> 18U) & 63U]);
+        into.push_back(digits[(value >> 12U) & 63U]);
+        into.push_back(left > 1 ? digits[(value >> 6U) & 63U] : '=');
+        into.push_back(left > 2 ? digits[value & 63U] : '=');
+    }
+}
+
+// The buffers are kept from input to input.
+void write_json_line(const Checked& checked, std::string_view path, std::string& into)
+{
+    static char buffer[1 << 17];  // the longest record with its output is about 60 KB
+    static std::string shown;
+    static std::string base64;
+    as_utf8(path == "-" ? path : checked.shown, shown);
+    as_base64(checked.printed, base64);
+    JsonWriter json{buffer};
+    json.begin_object();
+    json.field("path", std::string_view(shown));
+    write_record(json, checked.program->name, checked.status);
+    json.field("stdout_base64", std::string_view(base64));
+    if (valid_utf8(checked.printed)) {
+        json.field("stdout", checked.printed);
+    }
+    json.end_object();
+    if (json.failed()) {
+        JsonWriter error{buffer};
+        error.begin_object();
+        error.field("path", std::string_view(shown));
+        error.field("error", "the record does not fit in its buffer");
+        error.end_object();
+        into += error.text();
+    } else {
+        into += json.text();
+    }
+    into += '\n';
+}
+
+}  // namespace kelvash
