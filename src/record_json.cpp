@@ -178,61 +178,51 @@ void write_range(JsonWriter& json, std::string_view name, int from, int to)
     json.end_array();
 }
 
+// Why the run was rejected, in the order the run decides it, with where each
+// was decided; a file that could not be used has no place, only the system's
+// reason.
+struct Rejection {
+    bool when;
+    const char* reason;
+    const Place* place;
+};
+
 void write_rejections(JsonWriter& json)
 {
     const RunRecord& r = run_record;
-    const struct {
-        bool when;
-        const char* reason;
-    } reasons[] = {
-        {r.cannot_open, "cannot open"},
-        {r.cannot_read, "cannot read"},
-        {r.too_long, "too long"},
-        {r.keyword_missing, "keyword missing"},
-        {r.terminator_missing, "terminator missing"},
-    };
-    json.key("rejected");
-    json.begin_array();
-    for (const auto& reason : reasons) {
-        if (reason.when) {
-            json.value(reason.reason);
-        }
-    }
-    json.end_array();
-}
-
-// Each rejection with where it was decided: {reason, position, line,
-// column, byte} (byte -1 past the end of the file), or for a file that
-// could not be used {reason, error} with the system's reason in words.
-void write_rejection_places(JsonWriter& json)
-{
-    const RunRecord& r = run_record;
-    const struct {
-        bool when;
-        const char* reason;
-        const Place* place;
-    } reasons[] = {
+    const Rejection rejections[] = {
         {r.cannot_open, "cannot open", nullptr},
         {r.cannot_read, "cannot read", nullptr},
         {r.too_long, "too long", &r.too_long_at},
         {r.keyword_missing, "keyword missing", &r.keyword_at},
         {r.terminator_missing, "terminator missing", &r.terminator_at},
     };
+    // "rejected" names them; "rejections" gives each as {reason, position,
+    // line, column, byte} (byte -1 past the end of the file), or as
+    // {reason, error} for a file that could not be used.
+    json.key("rejected");
+    json.begin_array();
+    for (const Rejection& rejection : rejections) {
+        if (rejection.when) {
+            json.value(rejection.reason);
+        }
+    }
+    json.end_array();
     json.key("rejections");
     json.begin_array();
-    for (const auto& reason : reasons) {
-        if (!reason.when) {
+    for (const Rejection& rejection : rejections) {
+        if (!rejection.when) {
             continue;
         }
         json.begin_object();
-        json.field("reason", reason.reason);
-        if (reason.place == nullptr) {
+        json.field("reason", rejection.reason);
+        if (rejection.place == nullptr) {
             json.field("error", std::strerror(r.error_number));
         } else {
-            json.field("position", reason.place->position);
-            json.field("line", reason.place->line);
-            json.field("column", reason.place->column);
-            json.field("byte", reason.place->byte);
+            json.field("position", rejection.place->position);
+            json.field("line", rejection.place->line);
+            json.field("column", rejection.place->column);
+            json.field("byte", rejection.place->byte);
         }
         json.end_object();
     }
@@ -335,7 +325,6 @@ void write_record(JsonWriter& json, std::string_view program, int status)
     json.field("keyword_matched", state.code);
     write_token(json, state.token);
     write_rejections(json);
-    write_rejection_places(json);
     json.key("table");
     json.begin_array();
     for (const int slot : state.calculate) {
