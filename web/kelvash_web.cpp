@@ -9,11 +9,11 @@
 
 #include <cstdio>
 
-#include "output.hpp"
-#include "programs.hpp"
-#include "record.hpp"
-#include "record_json.hpp"
-#include "state.hpp"
+#include "core/programs.hpp"
+#include "core/record.hpp"
+#include "core/state.hpp"
+#include "io/output.hpp"
+#include "report/record_json.hpp"
 
 namespace {
 

@@ -19,11 +19,11 @@
 #include <system_error>
 #include <vector>
 
-#include "output.hpp"
-#include "programs.hpp"
-#include "record.hpp"
-#include "state.hpp"
-#include "verdict.hpp"
+#include "core/programs.hpp"
+#include "core/record.hpp"
+#include "core/state.hpp"
+#include "io/output.hpp"
+#include "report/verdict.hpp"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "console.hpp"
+#include "io/console.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The reset dump on a state set up by hand: what it prints, and what it puts
 // back in the state, which no output shows.
-#include "dumps.hpp"
+#include "core/dumps.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 #include <cstring>
 #include <string>
 
-#include "output.hpp"
+#include "core/state.hpp"
+#include "io/output.hpp"
 #include "scratch_folder.hpp"
-#include "state.hpp"
 
 namespace kelvash {
 namespace {

@@ -2,7 +2,7 @@
 // The encodings of kelvash-check's JSON Lines: which bytes are well-formed
 // UTF-8 at the edges of each sequence's range, the U+FFFD that stands for a
 // byte that is not, and base64's padding for each length left over.
-#include "json_lines.hpp"
+#include "report/json_lines.hpp"
 
 #include <gtest/gtest.h>
 

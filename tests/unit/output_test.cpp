@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "output.hpp"
+#include "io/output.hpp"
 
 #include <gtest/gtest.h>
 

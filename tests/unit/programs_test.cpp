@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The programs as a front end runs them: many times over in one process,
 // from the initial state, on a console it never prepared.
-#include "programs.hpp"
+#include "core/programs.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include "output.hpp"
+#include "core/state.hpp"
+#include "io/output.hpp"
 #include "scratch_folder.hpp"
-#include "state.hpp"
 
 #ifndef _WIN32
 #include <sys/resource.h>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The record as JSON: the writer's one rule for commas, its escapes, its
 // refusal to hand out a document that did not fit, and the fields of a run.
-#include "record_json.hpp"
+#include "report/record_json.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,11 +10,11 @@
 #include <string_view>
 #include <vector>
 
-#include "output.hpp"
-#include "programs.hpp"
-#include "record.hpp"
+#include "core/programs.hpp"
+#include "core/record.hpp"
+#include "core/state.hpp"
+#include "io/output.hpp"
 #include "scratch_folder.hpp"
-#include "state.hpp"
 
 namespace kelvash {
 namespace {

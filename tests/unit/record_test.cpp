@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The record of a run, as a front end reads it: each program run in process
 // over a tf.txt of its own, from the initial state.
-#include "record.hpp"
+#include "core/record.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,10 +11,10 @@
 #include <string>
 #include <string_view>
 
-#include "output.hpp"
-#include "programs.hpp"
+#include "core/programs.hpp"
+#include "core/state.hpp"
+#include "io/output.hpp"
 #include "scratch_folder.hpp"
-#include "state.hpp"
 
 namespace kelvash {
 namespace {

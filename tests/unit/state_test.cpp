@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
-#include "state.hpp"
+#include "core/state.hpp"
 
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <cstring>
 
-#include "driver.hpp"
+#include "core/driver.hpp"
 
 namespace kelvash {
 namespace {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "json_lines.hpp"
+#include "report/json_lines.hpp"
 
-#include "record_json.hpp"
+#include "report/record_json.hpp"
 
 namespace kelvash {
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "scan.hpp"
+#include "core/scan.hpp"
 
-#include "output.hpp"
-#include "record.hpp"
-#include "state.hpp"
+#include "core/record.hpp"
+#include "core/state.hpp"
+#include "io/output.hpp"
 
 namespace kelvash {
 

@@ -6,7 +6,7 @@
 
 #include <string_view>
 
-#include "programs.hpp"
+#include "core/programs.hpp"
 
 namespace kelvash {
 

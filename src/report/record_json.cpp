@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: MIT
-#include "record_json.hpp"
+#include "report/record_json.hpp"
 
 #include <charconv>
 #include <cstring>
 
-#include "driver.hpp"
-#include "input.hpp"
-#include "programs.hpp"
-#include "record.hpp"
-#include "state.hpp"
+#include "core/driver.hpp"
+#include "core/input.hpp"
+#include "core/programs.hpp"
+#include "core/record.hpp"
+#include "core/state.hpp"
 
 namespace kelvash {
 

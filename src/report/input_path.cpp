@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "input_path.hpp"
+#include "report/input_path.hpp"
 
 #include <sys/stat.h>
 

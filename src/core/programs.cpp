@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
-#include "programs.hpp"
+#include "core/programs.hpp"
 
-#include "driver.hpp"
-#include "dumps.hpp"
-#include "input.hpp"
-#include "output.hpp"
-#include "record.hpp"
-#include "scan.hpp"
-#include "state.hpp"
+#include "core/driver.hpp"
+#include "core/dumps.hpp"
+#include "core/input.hpp"
+#include "core/record.hpp"
+#include "core/scan.hpp"
+#include "core/state.hpp"
+#include "io/output.hpp"
 
 namespace kelvash {
 

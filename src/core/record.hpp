@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "state.hpp"
+#include "core/state.hpp"
 
 namespace kelvash {
 

@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: MIT
-#include "driver.hpp"
+#include "core/driver.hpp"
 
 #include <cstdio>
 #include <iterator>
 
-#include "console.hpp"
-#include "input.hpp"
-#include "output.hpp"
-#include "record.hpp"
-#include "scan.hpp"
-#include "state.hpp"
+#include "core/input.hpp"
+#include "core/record.hpp"
+#include "core/scan.hpp"
+#include "core/state.hpp"
+#include "io/console.hpp"
+#include "io/output.hpp"
 
 namespace kelvash {
 

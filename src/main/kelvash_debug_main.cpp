@@ -6,9 +6,9 @@
 #include <span>
 #include <string_view>
 
-#include "console.hpp"
-#include "output.hpp"
-#include "programs.hpp"
+#include "core/programs.hpp"
+#include "io/console.hpp"
+#include "io/output.hpp"
 
 #ifndef KELVASH_VERSION
 #define KELVASH_VERSION "unknown"

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
-#include "dumps.hpp"
+#include "core/dumps.hpp"
 
 #include <cstdio>
 #include <cstring>
 
-#include "input.hpp"
-#include "output.hpp"
-#include "record.hpp"
-#include "state.hpp"
+#include "core/input.hpp"
+#include "core/record.hpp"
+#include "core/state.hpp"
+#include "io/output.hpp"
 
 namespace kelvash {
 

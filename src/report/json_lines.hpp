@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "checked.hpp"
+#include "report/checked.hpp"
 
 namespace kelvash {
 

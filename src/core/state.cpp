@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "state.hpp"
+#include "core/state.hpp"
 
 namespace kelvash {
 

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
-#include "diagnostics.hpp"
+#include "report/diagnostics.hpp"
 
 #include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
 
-#include "record.hpp"
-#include "state.hpp"
+#include "core/record.hpp"
+#include "core/state.hpp"
 
 namespace kelvash {
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "record.hpp"
+#include "core/record.hpp"
 
-#include "output.hpp"
+#include "io/output.hpp"
 
 namespace kelvash {
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "verdict.hpp"
+#include "report/verdict.hpp"
 
-#include "record.hpp"
+#include "core/record.hpp"
 
 namespace kelvash {
 

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "console.hpp"
+#include "io/console.hpp"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "output.hpp"
+#include "io/output.hpp"
 
 #ifdef _WIN32
 #include <io.h>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "input.hpp"
+#include "core/input.hpp"
 
 #include <cerrno>
 #include <cstring>
@@ -11,9 +11,9 @@
 #include <unistd.h>
 #endif
 
-#include "output.hpp"
-#include "record.hpp"
-#include "state.hpp"
+#include "core/record.hpp"
+#include "core/state.hpp"
+#include "io/output.hpp"
 
 namespace kelvash {
 

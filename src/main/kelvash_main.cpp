@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 // kelvash: runs the statement in tf.txt of the working directory.
-#include "console.hpp"
-#include "output.hpp"
-#include "programs.hpp"
+#include "core/programs.hpp"
+#include "io/console.hpp"
+#include "io/output.hpp"
 
 int main()
 {

@@ -11,17 +11,17 @@
 #include <string>
 #include <string_view>
 
-#include "checked.hpp"
-#include "console.hpp"
-#include "diagnostics.hpp"
-#include "input.hpp"
-#include "input_path.hpp"
-#include "json_lines.hpp"
-#include "output.hpp"
-#include "programs.hpp"
-#include "record.hpp"
-#include "state.hpp"
-#include "verdict.hpp"
+#include "core/input.hpp"
+#include "core/programs.hpp"
+#include "core/record.hpp"
+#include "core/state.hpp"
+#include "io/console.hpp"
+#include "io/output.hpp"
+#include "report/checked.hpp"
+#include "report/diagnostics.hpp"
+#include "report/input_path.hpp"
+#include "report/json_lines.hpp"
+#include "report/verdict.hpp"
 
 #ifndef KELVASH_VERSION
 #define KELVASH_VERSION "unknown"

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "checked.hpp"
+#include "report/checked.hpp"
 
 namespace kelvash {
 
