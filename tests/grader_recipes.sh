@@ -1,10 +1,10 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
-# The README's grader recipes, taken from the README itself and run on a
+# The grader recipes of docs/checker.md, taken from that page itself and run on a
 # small folder of submissions: one that adds up to 15, one with a final line
 # feed, one that adds up to 16 and one with no tf.txt.
 #
-#   tests/grader_recipes.sh <folder of kelvash-check> <work dir> <README.md>
+#   tests/grader_recipes.sh <folder of kelvash-check> <work dir> <docs/checker.md>
 set -eu
 bin=$1
 work=$2
