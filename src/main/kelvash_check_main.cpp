@@ -59,6 +59,7 @@ struct Options {
     ColourChoice colour = ColourChoice::automatic;
     Expectation expected;
     const char* files_from = nullptr;
+    ColumnUnit column_unit = ColumnUnit::byte;
 };
 
 bool starts_with(std::string_view text, std::string_view prefix)
@@ -132,6 +133,20 @@ std::string parse_expect(std::string_view name, std::string_view value, Options&
     return {};
 }
 
+std::string parse_column_unit(std::string_view value, ColumnUnit& unit)
+{
+    if (value == "byte") {
+        unit = ColumnUnit::byte;
+    } else if (value == "char") {
+        unit = ColumnUnit::character;
+    } else if (value == "display") {
+        unit = ColumnUnit::display;
+    } else {
+        return "--column-unit takes byte, char or display, not '" + std::string(value) + "'";
+    }
+    return {};
+}
+
 // Reads one option into `options`. Returns the problem, or empty when it is
 // a good one.
 std::string parse_option(std::string_view arg, Options& options, bool& expect_given)
@@ -153,6 +168,8 @@ std::string parse_option(std::string_view arg, Options& options, bool& expect_gi
         }
     } else if ((name == "--expect" || name == "--expect-total") && has_value) {
         return parse_expect(name, value, options, expect_given);
+    } else if (name == "--column-unit" && has_value) {
+        return parse_column_unit(value, options.column_unit);
     } else if (name == "--files-from" && has_value && !value.empty()) {
         options.files_from = value.data();
     } else {
@@ -178,6 +195,8 @@ void check(Run& run, std::string_view arg)
 {
     Checked checked;
     checked.program = run.options.program;
+    checked.column_unit = run.options.column_unit;
+    checked.expectation = run.options.expected;
     reset_state();
     keep_scan_steps(run.options.steps);
     if (arg == "-") {
@@ -197,7 +216,8 @@ void check(Run& run, std::string_view arg)
     const Verdict found = verdict();
     checked.unreadable = found == Verdict::unreadable;
     checked.rejected = found != Verdict::accepted;
-    run.wanted = run.wanted && as_expected(found, run_record.total, run.options.expected);
+    checked.expected = as_expected(found, run_record.total, run.options.expected);
+    run.wanted = run.wanted && checked.expected;
     run.report.clear();
     if (run.options.json) {
         write_json_line(checked, arg, run.report);
@@ -273,6 +293,7 @@ int help()
         "  --files-from=FILE      also check the paths listed in FILE, one a line (- for\n"
         "                         standard input)\n"
         "  --color=WHEN           auto (default: on a terminal), always or never\n"
+        "  --column-unit=UNIT     columns in bytes (default), chars or display columns\n"
         "  --help                 print this help and exit\n"
         "  --version              print the version and exit\n"
         "\n"

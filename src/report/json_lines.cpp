@@ -106,7 +106,15 @@ void write_json_line(const Checked& checked, std::string_view path, std::string&
     JsonWriter json{buffer};
     json.begin_object();
     json.field("path", std::string_view(shown));
-    write_record(json, checked.program->name, checked.status);
+    const RunRecord& record = finish_record();
+    write_record(json, record, checked.program->name, checked.status, subject_of(checked));
+    Diagnosis expectation;
+    if (unmet(checked, record, expectation)) {
+        json.key("expectation");
+        json.begin_object();
+        write_diagnosis(json, expectation);
+        json.end_object();
+    }
     json.field("stdout_base64", std::string_view(base64));
     if (valid_utf8(checked.printed)) {
         json.field("stdout", checked.printed);
