@@ -7,7 +7,7 @@
 #         [-DNAME=<row name>] [-DRUN_COMMAND=<program and arguments>]
 #         [-DRUN_ENV=<NAME=value ...>] [-DNO_COLOR=ON]
 #         [-DEXE_SUFFIX=.exe] [-DEMULATOR=<runner;args>] [-DWINDOWS=ON]
-#         -P run_case.cmake
+#         [-DCLOSE_FAILS=<library>] -P run_case.cmake
 #
 # A case folder holds:
 #   tf.txt    the input: a file or a folder; absent for "no tf.txt"
@@ -26,7 +26,8 @@
 #   stdin     what standard input holds (absent: it is empty, /dev/null)
 #   stream    a condition of standard output that makes writing it fail, run
 #             by stream.sh (closed, broken-pipe, file-size-limit, ...); the
-#             status is the shell's, 128 + the signal's number for a signal
+#             status is the shell's, 128 + the signal's number for a signal.
+#             close-fails preloads the library CLOSE_FAILS names
 #   fifo      tf.txt is a FIFO, fed the case's tf.txt by a writer that
 #             fifo.sh names (none, slow, never-closes)
 #   terminal  present: standard output is a terminal (a pseudo-terminal made
@@ -125,7 +126,11 @@ else()
     file(STRINGS "${CASE}/stream" condition LIMIT_COUNT 1)
     list(APPEND wrappers sh "${CMAKE_CURRENT_LIST_DIR}/stream.sh" "${condition}" "${scratch}")
   endif()
-  set(run ${CMAKE_COMMAND} -E env --unset=NO_COLOR --unset=TERM ${environment}
+  set(helpers "")
+  if(CLOSE_FAILS)
+    set(helpers "KELVASH_CLOSE_FAILS=${CLOSE_FAILS}")
+  endif()
+  set(run ${CMAKE_COMMAND} -E env --unset=NO_COLOR --unset=TERM ${helpers} ${environment}
     ${wrappers} ${EMULATOR} "${program}" ${command})
 endif()
 
