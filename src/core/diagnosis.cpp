@@ -18,7 +18,6 @@ namespace kelvash {
 namespace {
 
 constexpr std::string_view KEYWORD = STATEMENT_KEYWORD;
-constexpr int KEYWORD_SIZE = static_cast<int>(KEYWORD.size());
 
 // Words in braces are filled in from the file: {file} the input's name as a
 // shell takes it, {found} the byte at the place, {wanted} the keyword's
