@@ -81,15 +81,17 @@ inroot() {  # <root> <command>: a login-free shell in the root, with a clean env
         PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin sh -ec "$*" < /dev/null
 }
 
+work=""
 build() {  # <source release> <out dir>
-    local release out work root dsc status=0
+    local release out root dsc status=0
     release=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
     out=$2
     make_base
     rm -rf "$out" && mkdir -p "$out"
     out=$(cd "$out" && pwd)
     work=$(mktemp -d "${TMPDIR:-/tmp}/kelvash-chroot.XXXXXX")
-    trap 'undo_mounts; rm -rf --one-file-system "$work"' EXIT
+    trap 'undo_mounts; [ -z "$work" ] || rm -rf --one-file-system "$work"' EXIT
+    trap 'exit 1' INT TERM
 
     # The Debian source package, made on this machine: dpkg-source needs
     # nothing of the build's.
@@ -114,6 +116,7 @@ build() {  # <source release> <out dir>
         echo "chroot: dpkg-buildpackage failed in the clean root (log: $out/build.log)"
         exit 1
     fi
+    grep -m 1 -E '^[0-9]+% tests passed' "$out/build.log" | sed 's/^/chroot: build-time suite: /'
     undo_mounts
     rm -rf --one-file-system "$root"
 
@@ -133,8 +136,8 @@ build() {  # <source release> <out dir>
         echo "chroot: the autopkgtest failed (status $status; log: $out/autopkgtest.log)"
         exit 1
     fi
-    grep -E '^end-to-end +PASS$' "$out/autopkgtest.log"
-    grep -E '^[0-9]+% tests passed' "$out/autopkgtest.log" || true
+    grep -m 1 -E '^[0-9]+% tests passed' "$out/autopkgtest.log"
+    grep -m 1 -E '^end-to-end +PASS$' "$out/autopkgtest.log"
     echo "chroot: built, checked and tested in a clean $suite root: $(basename "$changes")"
 }
 

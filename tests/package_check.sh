@@ -153,12 +153,21 @@ deb)
     [ "$status" = 0 ] || fail "lintian reports:
 $report"
     [ -z "$report" ] || echo "$report"
+    # Folders that every user can read, whatever the builder's umask, and an
+    # Installed-Size that no file system changes: each file's KiB rounded
+    # up and one for each folder, as dpkg-gencontrol counts.
+    odd=$(dpkg-deb -c "$package" | awk '/^d/ && $1 != "drwxr-xr-x"')
+    [ -z "$odd" ] || fail "has folders of another mode than 0755: $odd"
+    dpkg-deb -x "$package" "$scratch/root"
+    kib=$(find "$scratch/root" -mindepth 1 \( -type d -printf 'folder\n' \) -o -printf '%s\n' |
+        awk '{ k += ($1 == "folder") ? 1 : int(($1 + 1023) / 1024) } END { print k }')
+    size=$(dpkg-deb -f "$package" Installed-Size)
+    [ "$size" = "$kib" ] || fail "says Installed-Size: $size, but its files and folders make $kib KiB"
+    names_source "$scratch/root/usr/share/doc/kelvash/copyright" usr/share/doc/kelvash/copyright
     # What a distribution's hardening check finds in the installed programs.
     # The control-flow line is left out: Debian 12's crti.o carries no x86
     # control-flow property, so the linked programs cannot have one even
     # though every object of kelvash is built with -fcf-protection.
-    dpkg-deb -x "$package" "$scratch/root"
-    names_source "$scratch/root/usr/share/doc/kelvash/copyright" usr/share/doc/kelvash/copyright
     for f in kelvash kelvash-debug kelvash-check; do
         program=$scratch/root/usr/bin/$f
         no_comment "$program" "usr/bin/$f"
