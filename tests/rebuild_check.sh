@@ -80,6 +80,7 @@ build() {
     done
     cmake --build build --target source_package > source_package.log 2>&1 ||
         { cat source_package.log; exit 1; }
+    packaging/buildinfo.sh write . > /dev/null
 }
 
 compare() {
