@@ -6,6 +6,7 @@
 #   cmake -DROWS=<cases.json> -DROW=<index> -DBIN_DIR=<dir of programs>
 #         -DWORK=<scratch dir> [-DNO_COLOR=ON] [-DEXE_SUFFIX=.exe]
 #         [-DEMULATOR=<runner;args>] [-DWINDOWS=ON] [-DSCRIPT=<script(1)>]
+#         [-DCLOSE_FAILS=<library preloaded by the stream close-fails>]
 #         -P run_case.cmake
 #
 # The row (made by cmake/case_rows.cmake from the case's folder; the case
@@ -100,7 +101,11 @@ else()
   if(NOT row_stream STREQUAL "")
     list(APPEND wrappers sh "${CMAKE_CURRENT_LIST_DIR}/stream.sh" "${row_stream}" "${scratch}")
   endif()
-  set(run ${CMAKE_COMMAND} -E env --unset=NO_COLOR --unset=TERM ${environment}
+  set(helpers "")
+  if(CLOSE_FAILS)
+    set(helpers "KELVASH_CLOSE_FAILS=${CLOSE_FAILS}")
+  endif()
+  set(run ${CMAKE_COMMAND} -E env --unset=NO_COLOR --unset=TERM ${helpers} ${environment}
     ${wrappers} ${EMULATOR} "${program}" ${command})
 endif()
 
