@@ -361,11 +361,7 @@ bool Reader::lists_agree()
     if (stdin_list == nullptr) {
         return true;
     }
-<<<<<<< ours
-    // std::any_of, not the ranges one: Emscripten's libc++ has only the first.
-=======
     // std::any_of, not the ranges one: the web build's library lacks it.
->>>>>>> theirs
     const bool stdin_input =
         std::any_of(options_.paths.begin(), options_.paths.end(),
                     [](const char* path) { return std::string_view(path) == "-"; });
