@@ -11,6 +11,7 @@
 
 #include "core/programs.hpp"
 #include "core/record.hpp"
+#include "core/state.hpp"
 #include "io/output.hpp"
 #include "report/record_json.hpp"
 
