@@ -16,7 +16,12 @@ const char* const CHECK_HELP =
     "accepted, or where and why it was rejected. A PATH is a file, a folder (its\n"
     "tf.txt) or - (standard input); with none, ./tf.txt.\n"
     "\n"
-    "  --json                 one JSON object per input (JSON Lines)\n"
+    "  --json                 one JSON object per input (JSON Lines); the same as\n"
+    "                         --format=json\n"
+    "  --format=FORMAT        text (default), json, or github: GitHub Actions\n"
+    "                         workflow commands (::error file=...) with the hints\n"
+    "  --summary              at the end, on standard error, how many inputs were\n"
+    "                         checked, accepted, rejected and unreadable\n"
     "  --steps                with --json, the steps of the number scan too\n"
     "  --program=NAME         run, tokens or reset (default: run)\n"
     "  --expect=accepted      status 0 only when every input is accepted (default)\n"
@@ -44,7 +49,9 @@ namespace {
 
 enum class Id {
     json,
+    format,
     steps,
+    summary,
     colour,
     program,
     expect,
@@ -64,9 +71,11 @@ struct Spec {
     const char* value = "";  // what its value is, for a usage error
 };
 
-constexpr std::array<Spec, 11> SPECS{{
+constexpr std::array<Spec, 13> SPECS{{
     {"--json", Id::json, Takes::nothing},
+    {"--format", Id::format, Takes::value, "text, json or github"},
     {"--steps", Id::steps, Takes::nothing},
+    {"--summary", Id::summary, Takes::nothing},
     {"--color", Id::colour, Takes::optional_value},
     {"--colour", Id::colour, Takes::optional_value},
     {"--program", Id::program, Takes::value, "run, tokens or reset"},
@@ -154,6 +163,7 @@ class Reader {
     bool take(const Spec& spec, std::string_view value, bool has_value);
     bool once(Given& given, std::string_view spelling, bool same);
     bool colour(std::string_view value, bool has_value);
+    bool format(std::string_view value, const std::string& spelling);
     bool expect(const Spec& spec, std::string_view value);
     bool lists_agree();
 
@@ -163,6 +173,7 @@ class Reader {
     std::string& problem_;
     Given colour_;
     Given program_;
+    Given format_;
     Given expected_;
     bool expected_given_ = false;
 };
@@ -183,7 +194,7 @@ CommandLine Reader::read()
             }
         }
     }
-    if (options_.steps && !options_.json) {
+    if (options_.steps && options_.format != ReportFormat::json) {
         problem_ = "--steps goes with --json";
         return CommandLine::usage_error;
     }
@@ -258,6 +269,24 @@ bool Reader::colour(std::string_view value, bool has_value)
     return true;
 }
 
+bool Reader::format(std::string_view value, const std::string& spelling)
+{
+    ReportFormat asked = ReportFormat::text;
+    if (value == "json") {
+        asked = ReportFormat::json;
+    } else if (value == "github") {
+        asked = ReportFormat::github;
+    } else if (value != "text") {
+        problem_ = "--format takes text, json or github, not '" + std::string(value) + "'";
+        return false;
+    }
+    if (!once(format_, spelling, format_.spelling.empty() || options_.format == asked)) {
+        return false;
+    }
+    options_.format = asked;
+    return true;
+}
+
 bool Reader::expect(const Spec& spec, std::string_view value)
 {
     Expectation asked;
@@ -289,7 +318,11 @@ bool Reader::take(const Spec& spec, std::string_view value, bool has_value)
 {
     switch (spec.id) {
         case Id::json:
-            options_.json = true;
+            return format("json", "--json");
+        case Id::format:
+            return format(value, "--format=" + std::string(value));
+        case Id::summary:
+            options_.summary = true;
             return true;
         case Id::steps:
             options_.steps = true;
@@ -299,7 +332,7 @@ bool Reader::take(const Spec& spec, std::string_view value, bool has_value)
         case Id::program: {
             const Program* program = find_program(value);
             if (program == nullptr) {
-                problem_ = "no program named '" + std::string(value) + "' (run, tokens or reset)";
+                problem_ = "--program takes run, tokens or reset, not '" + std::string(value) + "'";
                 return false;
             }
             const bool same = program_.spelling.empty() || program == options_.program;
