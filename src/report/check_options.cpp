@@ -65,11 +65,51 @@ enum class Id {
 enum class Takes { nothing, value, optional_value };
 
 struct Spec {
-    const char* name;  // with its "--"
-    Id id;
-    Takes takes;
+    const char* name = "";  // with its "--"
+    Id id = Id::help;
+    Takes takes = Takes::nothing;
     const char* value = "";  // what its value is, for a usage error
 };
+
+// The words an option takes, each with what it asks.
+template <typename T>
+struct Word {
+    std::string_view word;
+    T means;
+};
+
+// The meaning of `value` among `words`; false with `problem` set when it is
+// none of them.
+template <typename T, std::size_t N>
+bool pick(std::string_view option, std::string_view value, const std::array<Word<T>, N>& words,
+          T& means, std::string& problem)
+{
+    for (const Word<T>& word : words) {
+        if (word.word == value) {
+            means = word.means;
+            return true;
+        }
+    }
+    problem = std::string(option) + " takes ";
+    for (std::size_t i = 0; i < N; ++i) {
+        problem += i == 0 ? "" : (i + 1 == N ? " or " : ", ");
+        problem += words[i].word;
+    }
+    problem += ", not '" + std::string(value) + "'";
+    return false;
+}
+
+constexpr std::array<Word<ColourChoice>, 3> COLOUR_WORDS{{
+    {"auto", ColourChoice::automatic},
+    {"always", ColourChoice::always},
+    {"never", ColourChoice::never},
+}};
+
+constexpr std::array<Word<ReportFormat>, 3> FORMAT_WORDS{{
+    {"text", ReportFormat::text},
+    {"json", ReportFormat::json},
+    {"github", ReportFormat::github},
+}};
 
 constexpr std::array<Spec, 13> SPECS{{
     {"--json", Id::json, Takes::nothing},
@@ -251,13 +291,8 @@ bool Reader::once(Given& given, std::string_view spelling, bool same)
 
 bool Reader::colour(std::string_view value, bool has_value)
 {
-    ColourChoice choice = ColourChoice::automatic;
-    if (!has_value || value == "always") {
-        choice = ColourChoice::always;
-    } else if (value == "never") {
-        choice = ColourChoice::never;
-    } else if (value != "auto") {
-        problem_ = "--color takes auto, always or never, not '" + std::string(value) + "'";
+    ColourChoice choice = ColourChoice::always;
+    if (has_value && !pick("--color", value, COLOUR_WORDS, choice, problem_)) {
         return false;
     }
     const std::string spelling =
@@ -272,12 +307,7 @@ bool Reader::colour(std::string_view value, bool has_value)
 bool Reader::format(std::string_view value, const std::string& spelling)
 {
     ReportFormat asked = ReportFormat::text;
-    if (value == "json") {
-        asked = ReportFormat::json;
-    } else if (value == "github") {
-        asked = ReportFormat::github;
-    } else if (value != "text") {
-        problem_ = "--format takes text, json or github, not '" + std::string(value) + "'";
+    if (!pick("--format", value, FORMAT_WORDS, asked, problem_)) {
         return false;
     }
     if (!once(format_, spelling, format_.spelling.empty() || options_.format == asked)) {

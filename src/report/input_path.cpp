@@ -3,6 +3,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+
 namespace kelvash {
 
 namespace {
@@ -63,12 +65,8 @@ void escape_control(unsigned char byte, std::string& into)
 
 bool has_control_byte(std::string_view path)
 {
-    for (const char c : path) {
-        if (is_control(static_cast<unsigned char>(c))) {
-            return true;
-        }
-    }
-    return false;
+    return std::ranges::any_of(path,
+                               [](char c) { return is_control(static_cast<unsigned char>(c)); });
 }
 
 void path_for_text(std::string_view path, std::string& into)
