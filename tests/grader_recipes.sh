@@ -3,7 +3,8 @@
 # The grader recipes of docs/checker.md, taken from that page itself and run on a
 # small folder of submissions: one that adds up to 15, one with a final line
 # feed, one that adds up to 16 and one with no tf.txt; and again with the
-# checker missing, which must fail every submission and say so.
+# checker missing, which must fail every submission and say so. The Gradescope
+# recipe needs jq: without it that part is a skip (status 77) that names it.
 #
 #   tests/grader_recipes.sh <folder of kelvash-check> <work dir> <docs/checker.md>
 set -eu
@@ -24,14 +25,18 @@ fail() { echo "$*"; failed=1; }
 tools=$work/tools
 mkdir -p "$tools"
 for tool in sh jq sed tar gzip mkdir; do
-    ln -s "$(command -v $tool)" "$tools/$tool"
+    if command -v $tool >/dev/null; then
+        ln -s "$(command -v $tool)" "$tools/$tool"
+    fi
 done
 
 # GitHub Classroom: the setup command and the command of the workflow, run in
 # each submission's checkout with the release archive where the page says.
 setup=$(sed -n 's/^ *setup-command: //p' "$doc")
 run=$(sed -n 's/^ *command: //p' "$doc")
-[ -n "$setup" ] && [ -n "$run" ] || fail "docs/checker.md: no Classroom setup-command or command"
+if [ -z "$setup" ] || [ -z "$run" ]; then
+    fail "docs/checker.md: no Classroom setup-command or command"
+fi
 archive() {  # <archive> <programs...>: the static release's layout
     top=$work/archive/kelvash-0.1.0-linux-x86_64-static
     rm -rf "$work/archive" && mkdir -p "$top/bin"
@@ -66,6 +71,11 @@ classroom no-checker.tar.gz alice:1 bob:1
 classroom none alice:1
 
 # Gradescope: run_autograder as the page gives it, /autograder a scratch folder.
+if ! command -v jq >/dev/null; then
+    [ "$failed" = 0 ] || exit 1
+    echo "GitHub Classroom's recipe passed; skipped: jq is not installed (Gradescope's recipe)"
+    exit 77
+fi
 sed -n '/^#!\/bin\/sh$/,/^```$/p' "$doc" | sed '$d' |
     sed "s|/autograder|$work/autograder|g" > "$work/run_autograder"
 grep -q 'results.json' "$work/run_autograder" || fail "docs/checker.md: no run_autograder"
