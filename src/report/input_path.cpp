@@ -65,8 +65,9 @@ void escape_control(unsigned char byte, std::string& into)
 
 bool has_control_byte(std::string_view path)
 {
-    return std::ranges::any_of(path,
-                               [](char c) { return is_control(static_cast<unsigned char>(c)); });
+    // std::any_of, not the ranges one: the web build's library lacks it.
+    return std::any_of(path.begin(), path.end(),
+                       [](char c) { return is_control(static_cast<unsigned char>(c)); });
 }
 
 void path_for_text(std::string_view path, std::string& into)
