@@ -161,8 +161,27 @@ std::string where(const Place& place)
     return "line " + number(place.line) + ", column " + number(place.column);
 }
 
-// A word as the shell of the platform takes it: as it is when no character
-// needs quoting, else in single quotes.
+bool control(unsigned char byte)
+{
+    return byte < 0x20 || byte == 0x7F;
+}
+
+// A control byte inside $'...': by its letter, else in octal.
+void escape_control(unsigned char byte, std::string& into)
+{
+    static constexpr std::string_view named = "abtnvfr";  // \a (7) to \r (13)
+    into.push_back('\\');
+    if (byte >= 7 && byte <= 13) {
+        into.push_back(named[byte - 7U]);
+        return;
+    }
+    into.push_back(static_cast<char>('0' + ((byte >> 6U) & 7U)));
+    into.push_back(static_cast<char>('0' + ((byte >> 3U) & 7U)));
+    into.push_back(static_cast<char>('0' + (byte & 7U)));
+}
+
+}  // namespace
+
 std::string shell_quoted(std::string_view word)
 {
 #ifdef _WIN32
@@ -188,8 +207,16 @@ std::string shell_quoted(std::string_view word)
         return quoted.append(word);
     }
     quoted += '\'';
+    bool in_escapes = false;  // inside $'...', as ls --quoting-style=shell-escape writes
     for (const char c : word) {
-        if (c == '\'') {
+        const auto byte = static_cast<unsigned char>(c);
+        if (control(byte) != in_escapes) {
+            quoted += in_escapes ? "''" : "'$'";
+            in_escapes = !in_escapes;
+        }
+        if (in_escapes) {
+            escape_control(byte, quoted);
+        } else if (c == '\'') {
             quoted += quote_as;
         } else {
             quoted += c;
@@ -198,6 +225,8 @@ std::string shell_quoted(std::string_view word)
     quoted += '\'';
     return quoted;
 }
+
+namespace {
 
 // The statement in a PowerShell single-quoted string.
 std::string powershell_command(std::string_view file, std::string_view statement)

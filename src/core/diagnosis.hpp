@@ -113,6 +113,12 @@ std::string loaded_bytes(const RunOutcome& outcome);
 // Applies a fix's edits to `bytes`.
 std::string apply_fix(std::string_view bytes, const Fix& fix);
 
+// A word as the platform's shell takes it back as the same bytes: as it is
+// when no character needs quoting, else in single quotes, a control byte in
+// $'...' ('a'$'\n''b', as GNU ls --quoting-style=shell-escape writes it).
+// A word that begins with '-' gets "./" before it, not to be an option.
+std::string shell_quoted(std::string_view word);
+
 // What a front end asked of the run's verdict.
 enum class Wanted : std::uint8_t { accepted, rejected, total };
 
