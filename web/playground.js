@@ -377,7 +377,9 @@ function wire() {
     const note = $('share-note');
     try {
       await navigator.clipboard.writeText(location.href);
-      note.textContent = 'Link copied: it opens this statement.';
+      note.textContent = location.protocol === 'file:'
+        ? 'Link copied: it opens this statement in this copy of the playground, on this computer.'
+        : 'Link copied: it opens this statement.';
     } catch {
       const anchor = el('a', '', location.href);
       anchor.href = location.href;

@@ -93,8 +93,9 @@ export function reduce(state, action) {
     case 'step': {
       const last = state.shown ? lastStep(state.shown.record) : 0;
       const step = Math.max(0, Math.min(action.k, last));
+      // A step shown puts off the question open.
       const predict = state.predict.on && !action.playing
-        ? { ...state.predict, seen: Math.max(state.predict.seen, step) } : state.predict;
+        ? { ...state.predict, seen: Math.max(state.predict.seen, step), asking: null } : state.predict;
       return { ...state, step, playing: Boolean(action.playing), predict };
     }
     case 'predict':

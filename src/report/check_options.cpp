@@ -344,8 +344,10 @@ bool Reader::lists_agree()
     if (stdin_list == nullptr) {
         return true;
     }
-    const bool stdin_input = std::ranges::any_of(
-        options_.paths, [](const char* path) { return std::string_view(path) == "-"; });
+    // Not std::ranges: the playground's libc++ (Emscripten's) has no ranges::any_of.
+    const bool stdin_input =
+        std::any_of(options_.paths.begin(), options_.paths.end(),
+                    [](const char* path) { return std::string_view(path) == "-"; });
     if (stdin_input) {
         problem_ =
             std::string("'-' as an input beside ") + stdin_list + ": standard input is the list";

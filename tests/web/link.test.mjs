@@ -105,3 +105,37 @@ test('a link of another version, of an unknown program, of a step past the last,
   await page.waitForFunction(() => document.getElementById('statement').value === 'printcal([4]);');
   await page.waitForFunction(() => /OUT/.test(document.getElementById('output').textContent));
 }));
+
+test('predict mode in the link and in the embed code; a damaged link is named and keeps the saved statement', (t) => suite.withPage(async (page, context) => {
+  const { version } = await page.evaluate(() => window.kelvashPlayground.about);
+  await runStatement(page, 'printcal([12+3]);');
+  await page.check('#predict');
+  const hash = () => page.evaluate(() => location.hash);
+  assert.equal(parseLink(await hash()).mode, 'predict');
+  await context.grantPermissions(['clipboard-read', 'clipboard-write']);
+  await page.click('#copy-embed');
+  await page.waitForFunction(() => document.getElementById('share-note').textContent !== '');
+  const code = await page.evaluate(() => navigator.clipboard.readText());
+  assert.equal(parseLink(new URL(/src="([^"]+)"/.exec(code)[1].replaceAll('&amp;', '&')).hash).mode, 'predict');
+
+  // Opened, the link asks before the step after the one it names.
+  const other = await context.newPage();
+  await other.goto(`${suite.server.url}${formatLink({ bytes: bytes('printcal([12+3]);'), program: 'run', step: 2, version, mode: 'predict' })}`);
+  await other.evaluate(() => window.kelvashPlayground.firstRun);
+  assert.equal(await other.isChecked('#predict'), true);
+  assert.equal(await stepShown(other), 2);
+  await other.click('#step-forward');
+  assert.equal(await other.textContent('#prediction-question'), "Step 3 of 17: what does ']' at position 14 do?");
+  await other.click('#step-back');
+  assert.equal(await stepShown(other), 1, 'steps shown ask nothing');
+
+  // A link cut short by 3 characters: named, and the statement there was kept.
+  await page.fill('#statement', 'printcal([3]);');
+  const sent = formatLink({ bytes: bytes('printcal([44]);'), program: 'run', step: 1, version });
+  await other.goto('about:blank');
+  await other.goto(`${suite.server.url}${sent.slice(0, -3)}`);
+  await other.evaluate(() => window.kelvashPlayground.firstRun);
+  assert.equal(await other.inputValue('#statement'), 'printcal([3]);');
+  assert.match(await other.textContent('#link-note'), /^This link is damaged: it was cut short or changed on its way/);
+  assert.equal(await other.evaluate(() => location.hash), formatLink({ bytes: bytes('printcal([3]);'), program: 'run', step: 0, version }));
+}));

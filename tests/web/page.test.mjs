@@ -310,6 +310,7 @@ test('opened from a file, the page says how to serve it, and no control looks as
     await page.waitForLoadState('load');
     assert.equal(await page.isVisible('#unserved'), true);
     assert.match(await page.textContent('#unserved'), /python3 -m http\.server/);
+    assert.match(await page.textContent('#unserved'), /kelvash-playground\.html/);
     assert.equal(await page.isVisible('#starting'), false);
     const enabled = await page.$$eval('main button, main select, main input', (all) => all.filter((c) => !c.disabled)
       .map((c) => c.id));
