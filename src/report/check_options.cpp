@@ -344,7 +344,7 @@ bool Reader::lists_agree()
     if (stdin_list == nullptr) {
         return true;
     }
-    // Not std::ranges: the playground's libc++ (Emscripten's) has no ranges::any_of.
+    // std::any_of, not the ranges one: the web build's library lacks it.
     const bool stdin_input =
         std::any_of(options_.paths.begin(), options_.paths.end(),
                     [](const char* path) { return std::string_view(path) == "-"; });
