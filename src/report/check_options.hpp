@@ -13,6 +13,10 @@ namespace kelvash {
 
 enum class ColourChoice { automatic, always, never };
 
+// How the reports are written: compiler-style diagnostics, JSON Lines, or
+// GitHub Actions workflow commands.
+enum class ReportFormat { text, json, github };
+
 // A list of paths to read: one a line, or NUL-separated.
 struct PathListSource {
     const char* name;  // "-" for standard input
@@ -21,8 +25,9 @@ struct PathListSource {
 
 struct CheckOptions {
     const Program* program = nullptr;  // "run" unless asked
-    bool json = false;
+    ReportFormat format = ReportFormat::text;
     bool steps = false;
+    bool summary = false;  // a closing count on standard error
     ColourChoice colour = ColourChoice::automatic;
     Expectation expected;
     std::vector<const char*> paths;     // as given, in order
