@@ -17,45 +17,9 @@ import os
 import subprocess
 import sys
 import tempfile
-import threading
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from batch import make_folders, peak_of  # noqa: E402
-
-
-def run(command, cwd, listing):
-    """Seconds to the end, seconds of processor time (user and system) and
-    peak KiB, the list fed and the output drained."""
-    start = time.perf_counter()
-    process = subprocess.Popen(command, cwd=cwd, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                               stderr=subprocess.DEVNULL)
-
-    def feed():
-        process.stdin.write(listing)
-        process.stdin.close()
-
-    def drain():
-        while process.stdout.read(1 << 16):
-            pass
-
-    workers = [threading.Thread(target=feed), threading.Thread(target=drain)]
-    for worker in workers:
-        worker.start()
-    highest = 0
-    while True:
-        highest = max(highest, peak_of(process.pid))
-        pid, status, usage = os.wait4(process.pid, os.WNOHANG)
-        if pid != 0:
-            break
-        time.sleep(0.001)
-    seconds = time.perf_counter() - start
-    process.returncode = os.waitstatus_to_exitcode(status)
-    for worker in workers:
-        worker.join()
-    if process.returncode not in (0, 1):
-        sys.exit(f"{command[0]} ended with status {process.returncode}")
-    return seconds, usage.ru_utime + usage.ru_stime, highest
+from batch import make_folders, measure  # noqa: E402
 
 
 def main():
@@ -85,7 +49,7 @@ def main():
             peaks = {label: 0 for label, _ in ways}
             for _ in range(args.rounds):
                 for label, command in ways:
-                    seconds, busy, highest = run(command, root, listing)
+                    seconds, busy, highest = measure(command, root, listing)
                     times[label].append(seconds)
                     processor[label].append(busy)
                     peaks[label] = max(peaks[label], highest)
