@@ -20,6 +20,7 @@
 #include "report/checked.hpp"
 #include "report/diagnostics.hpp"
 #include "report/input_path.hpp"
+#include "report/lesson_check.hpp"
 #include "report/json_lines.hpp"
 #include "report/path_list.hpp"
 #include "report/verdict.hpp"
@@ -171,6 +172,9 @@ int main(int argc, char** argv)
             return finish_output(PROGRAM, 0);
         case CommandLine::check:
             break;
+    }
+    if (options.lesson != nullptr) {
+        return finish_output(PROGRAM, check_lesson(options.lesson, options.lesson_format, options.paths));
     }
     // Thousands of inputs make many short lines: fewer, larger writes, but
     // a terminal sees each line as it comes.

@@ -26,6 +26,10 @@ const char* const CHECK_HELP =
     "                         standard input)\n"
     "  --files0-from=FILE     also check the paths in FILE, each ended by a NUL, as\n"
     "                         find -print0 writes them (- for standard input)\n"
+    "  --lesson=FILE          grade each PATH, a student's folder, against the lesson\n"
+    "                         FILE (docs/lessons.md); alone, check the lesson\n"
+    "  --csv, --gradescope    with --lesson, a CSV table or Gradescope's results.json\n"
+    "                         (of one student) instead of text; --json, JSON Lines\n"
     "  --color=WHEN           auto (default: on a terminal), always or never\n"
     "                         (also spelt --colour)\n"
     "  --help                 print this help and exit\n"
@@ -51,6 +55,9 @@ enum class Id {
     expect_total,
     files_from,
     files0_from,
+    lesson,
+    csv,
+    gradescope,
     help,
     version
 };
@@ -64,7 +71,7 @@ struct Spec {
     const char* value = "";  // what its value is, for a usage error
 };
 
-constexpr std::array<Spec, 11> SPECS{{
+constexpr std::array<Spec, 14> SPECS{{
     {"--json", Id::json, Takes::nothing},
     {"--steps", Id::steps, Takes::nothing},
     {"--color", Id::colour, Takes::optional_value},
@@ -74,6 +81,9 @@ constexpr std::array<Spec, 11> SPECS{{
     {"--expect-total", Id::expect_total, Takes::value, "a 32-bit integer"},
     {"--files-from", Id::files_from, Takes::value, "a file of paths, or - for standard input"},
     {"--files0-from", Id::files0_from, Takes::value, "a file of paths, or - for standard input"},
+    {"--lesson", Id::lesson, Takes::value, "a lesson file"},
+    {"--csv", Id::csv, Takes::nothing},
+    {"--gradescope", Id::gradescope, Takes::nothing},
     {"--help", Id::help, Takes::nothing},
     {"--version", Id::version, Takes::nothing},
 }};
@@ -156,6 +166,7 @@ class Reader {
     bool colour(std::string_view value, bool has_value);
     bool expect(const Spec& spec, std::string_view value);
     bool lists_agree();
+    bool lesson_agrees();
 
     int argc_;
     char** argv_;
@@ -165,6 +176,8 @@ class Reader {
     Given program_;
     Given expected_;
     bool expected_given_ = false;
+    bool csv_ = false;
+    bool gradescope_ = false;
 };
 
 CommandLine Reader::read()
@@ -187,7 +200,40 @@ CommandLine Reader::read()
         problem_ = "--steps goes with --json";
         return CommandLine::usage_error;
     }
-    return lists_agree() ? CommandLine::check : CommandLine::usage_error;
+    return lists_agree() && lesson_agrees() ? CommandLine::check : CommandLine::usage_error;
+}
+
+// A lesson grades students' folders, in one of its four formats.
+bool Reader::lesson_agrees()
+{
+    if (options_.lesson == nullptr) {
+        if (csv_ || gradescope_) {
+            problem_ = std::string(csv_ ? "--csv" : "--gradescope") + " goes with --lesson";
+            return false;
+        }
+        return true;
+    }
+    const int formats = (options_.json ? 1 : 0) + (csv_ ? 1 : 0) + (gradescope_ ? 1 : 0);
+    if (formats > 1) {
+        problem_ = "--json, --csv and --gradescope are three formats; give one";
+        return false;
+    }
+    if (!program_.spelling.empty() || expected_given_ || options_.steps ||
+        !options_.lists.empty()) {
+        problem_ = "--lesson grades by the lesson's goals: without --program, --expect, "
+                   "--expect-total, --steps or a list";
+        return false;
+    }
+    if (gradescope_ && options_.paths.size() != 1) {
+        problem_ = "--gradescope grades one student's folder (Gradescope runs the autograder "
+                   "once for each)";
+        return false;
+    }
+    options_.lesson_format = options_.json ? LessonFormat::json
+                             : csv_        ? LessonFormat::csv
+                             : gradescope_ ? LessonFormat::gradescope
+                                           : LessonFormat::text;
+    return true;
 }
 
 // Reads the option at argv[i], and its value, which may be the next argument.
@@ -319,6 +365,19 @@ bool Reader::take(const Spec& spec, std::string_view value, bool has_value)
                 return false;
             }
             options_.lists.push_back({value.data(), spec.id == Id::files0_from ? '\0' : '\n'});
+            return true;
+        case Id::lesson:
+            if (options_.lesson != nullptr && std::string_view(options_.lesson) != value) {
+                problem_ = "one --lesson at a time";
+                return false;
+            }
+            options_.lesson = value.data();
+            return true;
+        case Id::csv:
+            csv_ = true;
+            return true;
+        case Id::gradescope:
+            gradescope_ = true;
             return true;
         case Id::help:
         case Id::version:

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/programs.hpp"
+#include "report/lesson_check.hpp"
 #include "report/verdict.hpp"
 
 namespace kelvash {
@@ -27,6 +28,9 @@ struct CheckOptions {
     Expectation expected;
     std::vector<const char*> paths;     // as given, in order
     std::vector<PathListSource> lists;  // as given, in order
+    // --lesson: the paths are students' folders, graded against it.
+    const char* lesson = nullptr;
+    LessonFormat lesson_format = LessonFormat::text;
 };
 
 // What the command line asks for beyond the options.
