@@ -54,10 +54,10 @@ graded() {
 }
 lesson=$source/examples/lessons/files.md
 graded "$expected/class.txt" 1 --lesson="$lesson" ann ben cat dan eve
-graded "$expected/class.csv" 1 --lesson="$lesson" --csv ann ben cat dan eve
-graded "$expected/class.jsonl" 1 --lesson="$lesson" --json ann ben cat dan eve
-graded "$expected/eve.results.json" 1 --lesson="$lesson" --gradescope eve/
-graded "$expected/ann.results.json" 0 --lesson="$lesson" --gradescope ann
+graded "$expected/class.csv" 1 --lesson="$lesson" --format=csv ann ben cat dan eve
+graded "$expected/class.jsonl" 1 --lesson="$lesson" --format=json ann ben cat dan eve
+graded "$expected/eve.results.json" 1 --lesson="$lesson" --format=gradescope eve/
+graded "$expected/ann.results.json" 0 --lesson="$lesson" --format=gradescope ann
 python3 -c 'import json, sys; [json.load(open(f)) for f in sys.argv[1:]]' \
     "$expected/eve.results.json" "$expected/ann.results.json" || fail "results.json is not JSON"
 

@@ -117,8 +117,7 @@ std::vector<std::string> run_faults()
     }
     if (run.terminator_missing && !text.empty()) {
         const std::size_t last = text.find_last_not_of("\r\n");
-        const std::string_view ends =
-            last == std::string_view::npos ? text : text.substr(last + 1);
+        const std::string_view ends = last == std::string_view::npos ? text : text.substr(last + 1);
         if (ends == "\n") {
             faults.emplace_back("final-line-feed");
         } else if (ends == "\r\n") {
@@ -140,9 +139,8 @@ int measure(Measure what, std::string_view text)
 {
     switch (what) {
         case Measure::digits:
-            return static_cast<int>(std::ranges::count_if(text, [](char c) {
-                return c >= '0' && c <= '9';
-            }));
+            return static_cast<int>(
+                std::ranges::count_if(text, [](char c) { return c >= '0' && c <= '9'; }));
         case Measure::lines:
             return static_cast<int>(std::ranges::count(text, '\n')) + 1;
         case Measure::length:
@@ -237,8 +235,9 @@ Attempt grade_written(const Exercise& exercise)
                                             limit_words(constraint.limit) + " asked");
         }
     }
-    return {true, "", run.accepted ? "accepted with total " + std::to_string(run.total)
-                                   : "rejected with " + run_faults().front()};
+    return {true, "",
+            run.accepted ? "accepted with total " + std::to_string(run.total)
+                         : "rejected with " + run_faults().front()};
 }
 
 // Spaces and tabs aside, as a fix may leave them as the learner likes.
@@ -311,8 +310,8 @@ std::vector<long long> numbers_in(std::string_view text)
 {
     std::vector<long long> numbers;
     for (std::size_t i = 0; i < text.size();) {
-        const bool minus = text[i] == '-' && i + 1 < text.size() && text[i + 1] >= '0' &&
-                           text[i + 1] <= '9';
+        const bool minus =
+            text[i] == '-' && i + 1 < text.size() && text[i + 1] >= '0' && text[i + 1] <= '9';
         if (!minus && (text[i] < '0' || text[i] > '9')) {
             ++i;
             continue;
@@ -336,9 +335,9 @@ std::vector<long long> numbers_in(std::string_view text)
 
 std::string step_words(bool digit, int value, int slot)
 {
-    return digit ? "a digit, place value " + std::to_string(value) + ", slot " +
-                       std::to_string(slot)
-                 : std::string("not a digit");
+    return digit
+               ? "a digit, place value " + std::to_string(value) + ", slot " + std::to_string(slot)
+               : std::string("not a digit");
 }
 
 Attempt grade_prediction(const Exercise& exercise, std::string_view given)
@@ -385,8 +384,9 @@ Attempt grade_prediction(const Exercise& exercise, std::string_view given)
                       "the answer is 'not a digit', or the place value and the slot, as in 30 2");
     }
     const std::string right = step_words(truth.digit, truth.value, truth.slot);
-    const bool same = not_digit ? !truth.digit
-                                : truth.digit && numbers[0] == truth.value && numbers[1] == truth.slot;
+    const bool same = not_digit
+                          ? !truth.digit
+                          : truth.digit && numbers[0] == truth.value && numbers[1] == truth.slot;
     if (!same) {
         const std::string said = not_digit ? "not a digit"
                                            : step_words(true, static_cast<int>(numbers[0]),
@@ -428,7 +428,8 @@ bool check_lesson_runs(const Lesson& lesson, std::vector<LessonError>& errors)
         } else if (exercise.kind == ExerciseKind::fix) {
             run_bytes(exercise.file);
             if (run_record.accepted) {
-                lesson_error(errors, exercise.file_line, "this file is accepted: there is nothing to fix");
+                lesson_error(errors, exercise.file_line,
+                             "this file is accepted: there is nothing to fix");
             }
             run_bytes(meant_statement(exercise));
             if (!run_record.accepted) {
@@ -455,8 +456,9 @@ Attempt grade_file(const Exercise& exercise, const char* path)
     if (exercise.kind == ExerciseKind::predict) {
         std::FILE* in = std::fopen(path, "rb");
         if (in == nullptr) {
-            return errno == ENOENT ? failed("no-answer", "there is no answer: the file is not there")
-                                   : failed("cannot-open", "the answer cannot be opened");
+            return errno == ENOENT
+                       ? failed("no-answer", "there is no answer: the file is not there")
+                       : failed("cannot-open", "the answer cannot be opened");
         }
         std::string answer(LONGEST_PREDICTION, '\0');
         answer.resize(std::fread(answer.data(), 1, answer.size(), in));

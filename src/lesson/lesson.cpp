@@ -14,11 +14,26 @@ namespace {
 
 // The codes of the faults a rejected statement is diagnosed with.
 constexpr std::array<std::string_view, 21> FAULT_CODES{
-    "cannot-open",        "cannot-read",   "too-long",        "empty-file",
-    "utf8-bom",           "utf16-le",      "utf16-be",        "nul-byte",
-    "keyword-cut-short",  "keyword-misspelled", "text-before-keyword", "keyword-missing",
-    "final-line-feed",    "final-crlf",    "final-cr",        "final-line-ends",
-    "text-after-terminator", "no-terminator", "folder-without-input", "not-found",
+    "cannot-open",
+    "cannot-read",
+    "too-long",
+    "empty-file",
+    "utf8-bom",
+    "utf16-le",
+    "utf16-be",
+    "nul-byte",
+    "keyword-cut-short",
+    "keyword-misspelled",
+    "text-before-keyword",
+    "keyword-missing",
+    "final-line-feed",
+    "final-crlf",
+    "final-cr",
+    "final-line-ends",
+    "text-after-terminator",
+    "no-terminator",
+    "folder-without-input",
+    "not-found",
     "permission-denied",
 };
 
@@ -304,7 +319,8 @@ void Parser::heading(std::string_view text)
     keys_.clear();
     if (hashes == 1) {
         if (section_ != Section::before_title) {
-            error(number_, 1, "a lesson has one title ('# TITLE'); an exercise is headed '## TITLE'");
+            error(number_, 1,
+                  "a lesson has one title ('# TITLE'); an exercise is headed '## TITLE'");
             fields_open_ = false;
             return;
         }
@@ -332,7 +348,8 @@ void Parser::heading(std::string_view text)
     }
     fields_open_ = false;
     if (lesson_.exercises.empty()) {
-        error(number_, 1, "'" + std::string(text) + "' stands before the first exercise ('## TITLE')");
+        error(number_, 1,
+              "'" + std::string(text) + "' stands before the first exercise ('## TITLE')");
         return;
     }
     if (words == "Hint") {
@@ -450,10 +467,10 @@ void Parser::exercise_field(std::string_view key, std::string_view value, int co
 {
     Exercise& exercise = lesson_.exercises.back();
     if (key == "id") {
-        const bool valid = value.size() <= LONGEST_ID && (is_lower(value.front()) || is_digit(value.front())) &&
-                           std::ranges::all_of(value, [](char c) {
-                               return is_lower(c) || is_digit(c) || c == '-';
-                           });
+        const bool valid =
+            value.size() <= LONGEST_ID && (is_lower(value.front()) || is_digit(value.front())) &&
+            std::ranges::all_of(value,
+                                [](char c) { return is_lower(c) || is_digit(c) || c == '-'; });
         if (!valid) {
             error(number_, column,
                   "an exercise's id is lower-case letters, digits and '-', starting with a "
@@ -479,7 +496,8 @@ void Parser::exercise_field(std::string_view key, std::string_view value, int co
         } else if (value == "fix") {
             exercise.kind = ExerciseKind::fix;
         } else {
-            error(number_, column, "'kind:' is write, predict or fix, not '" + std::string(value) + "'");
+            error(number_, column,
+                  "'kind:' is write, predict or fix, not '" + std::string(value) + "'");
             return;
         }
         has_kind_ = true;
@@ -493,7 +511,8 @@ void Parser::exercise_field(std::string_view key, std::string_view value, int co
             const std::string_view number = trim(value.substr(20));
             const std::optional<int> total = parse_integer(number);
             if (!total) {
-                error(number_, column + 20, "a total is a 32-bit integer, not '" + std::string(number) + "'");
+                error(number_, column + 20,
+                      "a total is a 32-bit integer, not '" + std::string(number) + "'");
                 return;
             }
             exercise.goal = Goal::total;
@@ -538,8 +557,9 @@ void Parser::exercise_field(std::string_view key, std::string_view value, int co
             exercise.question = Question::step;
             exercise.step = *step;
         } else {
-            error(number_, column,
-                  "'question:' is 'total', 'accepted' or 'step K', not '" + std::string(value) + "'");
+            error(
+                number_, column,
+                "'question:' is 'total', 'accepted' or 'step K', not '" + std::string(value) + "'");
         }
     } else if (key == "meant") {
         if (std::optional<std::string> bytes = unescape(value, column)) {

@@ -7,12 +7,16 @@
 #include <vector>
 
 #include "core/programs.hpp"
-#include "report/lesson_check.hpp"
 #include "report/verdict.hpp"
 
 namespace kelvash {
 
 enum class ColourChoice { automatic, always, never };
+
+// How the reports are written: compiler-style diagnostics, JSON Lines, or
+// GitHub Actions workflow commands; a lesson's grades also as CSV or as
+// Gradescope's results.json.
+enum class ReportFormat { text, json, github, csv, gradescope };
 
 // A list of paths to read: one a line, or NUL-separated.
 struct PathListSource {
@@ -22,15 +26,15 @@ struct PathListSource {
 
 struct CheckOptions {
     const Program* program = nullptr;  // "run" unless asked
-    bool json = false;
+    ReportFormat format = ReportFormat::text;
     bool steps = false;
+    bool summary = false;  // a closing count on standard error
     ColourChoice colour = ColourChoice::automatic;
     Expectation expected;
     std::vector<const char*> paths;     // as given, in order
     std::vector<PathListSource> lists;  // as given, in order
     // --lesson: the paths are students' folders, graded against it.
     const char* lesson = nullptr;
-    LessonFormat lesson_format = LessonFormat::text;
 };
 
 // What the command line asks for beyond the options.

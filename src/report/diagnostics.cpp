@@ -4,10 +4,12 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "core/record.hpp"
 #include "core/state.hpp"
+#include "report/input_path.hpp"
 
 namespace kelvash {
 
@@ -22,10 +24,21 @@ constexpr std::string_view CARET_COLOUR = "\33[1;32m";
 constexpr std::string_view HINT_COLOUR = "\33[1;36m";
 constexpr std::string_view PLAIN = "\33[0m";
 
-// The text of a report as it is written, in colour or not.
+// The text of a report as it is written, in colour or not, or as workflow
+// commands: each error one command, its hint the command's message.
 struct Block {
+    Block(std::string& text, bool in_colour, bool as_commands = false)
+        : into(text), colours(in_colour), workflow(as_commands)
+    {
+    }
+
     std::string& into;
     bool colours;
+    bool workflow;
+    std::string shown;     // the path as this form names it
+    std::string title;     // of the workflow command being made
+    std::string location;  // its properties up to the title
+    bool pending = false;  // an error not yet ended
 
     void out(std::string_view text)
     {
@@ -109,6 +122,9 @@ bool printable(int byte)
 // A byte that a terminal would not show as one character is written \xHH.
 void show_line(Block& block, const Loaded& text, const Place& place)
 {
+    if (block.workflow) {
+        return;
+    }
     const int start = place.position - (place.column - 1);
     int end = start;
     while (end < text.count() && text.at(end) != '\n') {
@@ -148,10 +164,10 @@ void show_line(Block& block, const Loaded& text, const Place& place)
     block.out("\n");
 }
 
-void locus(Block& block, std::string_view shown, const Place* place)
+void locus(Block& block, const Place* place)
 {
     block.colour(BOLD);
-    block.out(shown);
+    block.out(block.shown);
     if (place != nullptr) {
         block.out(":");
         block.out_number(place->line);
@@ -163,9 +179,59 @@ void locus(Block& block, std::string_view shown, const Place* place)
     block.out(" ");
 }
 
-void error_line(Block& block, std::string_view shown, const Place* place, std::string_view message)
+// What the runner reads as the end of a workflow command's message: '%', CR
+// and LF, and in a property also ':' and ','.
+void workflow_escaped(std::string_view text, bool property, std::string& into)
 {
-    locus(block, shown, place);
+    for (const char c : text) {
+        if (c == '%') {
+            into += "%25";
+        } else if (c == '\r') {
+            into += "%0D";
+        } else if (c == '\n') {
+            into += "%0A";
+        } else if (property && c == ':') {
+            into += "%3A";
+        } else if (property && c == ',') {
+            into += "%2C";
+        } else {
+            into.push_back(c);
+        }
+    }
+}
+
+// Ends the workflow command being made, with `message` (the hint, or the
+// error's own words when it has none).
+void end_command(Block& block, std::string_view message)
+{
+    if (!block.pending) {
+        return;
+    }
+    block.pending = false;
+    block.into += block.location;
+    workflow_escaped(block.title, true, block.into);
+    block.into += "::";
+    workflow_escaped(message.empty() ? std::string_view(block.title) : message, false, block.into);
+    block.into += "\n";
+}
+
+void error_line(Block& block, const Place* place, std::string_view message)
+{
+    // A file that cannot be used is told at its start, so that editors and
+    // annotations that need a line and a column place it too.
+    const Place start;
+    place = place != nullptr ? place : &start;
+    if (block.workflow) {
+        end_command(block, {});
+        block.location = "::error file=";
+        workflow_escaped(block.shown, true, block.location);
+        block.location += ",line=" + std::to_string(place->line) +
+                          ",col=" + std::to_string(place->column) + ",title=";
+        block.title.assign(message);
+        block.pending = true;
+        return;
+    }
+    locus(block, place);
     block.colour(ERROR_COLOUR);
     block.out("error:");
     block.colour(PLAIN);
@@ -176,6 +242,10 @@ void error_line(Block& block, std::string_view shown, const Place* place, std::s
 
 void hint(Block& block, std::string_view text)
 {
+    if (block.workflow) {
+        end_command(block, "hint: " + std::string(text));
+        return;
+    }
     block.colour(HINT_COLOUR);
     block.out("hint:");
     block.colour(PLAIN);
@@ -316,16 +386,12 @@ void terminator_hint(Block& block, const Loaded& text, std::string_view file)
     }
 }
 
-}  // namespace
-
-void write_diagnostics(const Checked& checked, bool colours, std::string& into)
+void report(const Checked& checked, Block& block)
 {
-    Block block{into, colours};
     const Loaded text = loaded_text();
     if (checked.unreadable) {
         const char* what = run_record.cannot_open ? "cannot open: " : "cannot read: ";
-        error_line(block, checked.shown, nullptr,
-                   std::string(what) + std::strerror(run_record.error_number));
+        error_line(block, nullptr, std::string(what) + std::strerror(run_record.error_number));
         if (checked.from_folder && run_record.cannot_open) {
             hint(block, "a folder is read through the tf.txt in it");
         }
@@ -333,25 +399,23 @@ void write_diagnostics(const Checked& checked, bool colours, std::string& into)
     }
     if (run_record.too_long) {
         const Place& place = run_record.too_long_at;
-        error_line(block, checked.shown, &place, "the statement is longer than 99 characters");
+        error_line(block, &place, "the statement is longer than 99 characters");
         show_line(block, text, place);
         hint(block, "the 100th character, " + describe(place.byte) + ", is at " + where(place) +
                         "; at most 99 are read");
     }
     if (run_record.keyword_missing) {
-        error_line(block, checked.shown, &run_record.keyword_at,
-                   "the statement does not begin with \"printcal\"");
+        error_line(block, &run_record.keyword_at, "the statement does not begin with \"printcal\"");
         show_line(block, text, run_record.keyword_at);
         keyword_hint(block, text);
     }
     if (run_record.terminator_missing) {
-        error_line(block, checked.shown, &run_record.terminator_at,
-                   "the statement does not end with ';'");
+        error_line(block, &run_record.terminator_at, "the statement does not end with ';'");
         show_line(block, text, run_record.terminator_at);
         terminator_hint(block, text, command_file(checked.shown));
     }
-    if (!checked.rejected) {
-        locus(block, checked.shown, nullptr);
+    if (!checked.rejected && !block.workflow) {
+        locus(block, nullptr);
         // The token dump has no total; the others print one when they accept.
         if (checked.program == find_program("tokens")) {
             block.out("ok\n");
@@ -361,6 +425,23 @@ void write_diagnostics(const Checked& checked, bool colours, std::string& into)
             block.out("\n");
         }
     }
+}
+
+}  // namespace
+
+void write_diagnostics(const Checked& checked, bool colours, std::string& into)
+{
+    Block block{into, colours};
+    path_for_text(checked.shown, block.shown);
+    report(checked, block);
+}
+
+void write_workflow_commands(const Checked& checked, std::string& into)
+{
+    Block block{into, false, true};
+    block.shown.assign(checked.shown);
+    report(checked, block);
+    end_command(block, {});
 }
 
 }  // namespace kelvash

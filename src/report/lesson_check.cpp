@@ -55,7 +55,8 @@ std::string_view folder_of(std::string_view arg)
 std::string_view student_of(std::string_view folder)
 {
     const std::size_t slash = folder.find_last_of('/');
-    const std::string_view last = slash == std::string_view::npos ? folder : folder.substr(slash + 1);
+    const std::string_view last =
+        slash == std::string_view::npos ? folder : folder.substr(slash + 1);
     return last.empty() || last == "." || last == ".." ? folder : last;
 }
 
@@ -65,7 +66,8 @@ std::string_view student_of(std::string_view folder)
 void csv_field(std::string_view text, std::string& row)
 {
     std::string field;
-    if (!text.empty() && std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos) {
+    if (!text.empty() &&
+        std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos) {
         field += '\'';
     }
     as_utf8(text, field);
@@ -95,7 +97,7 @@ const char* kind_name(ExerciseKind kind)
 
 class Report {
    public:
-    Report(const Lesson& lesson, LessonFormat format) : lesson_(lesson), format_(format) {}
+    Report(const Lesson& lesson, ReportFormat format) : lesson_(lesson), format_(format) {}
 
     void student(std::string_view folder);
     void finish();
@@ -109,7 +111,7 @@ class Report {
              const Attempt& attempt);
 
     const Lesson& lesson_;
-    LessonFormat format_;
+    ReportFormat format_;
     bool all_solved_ = true;
     bool header_written_ = false;
     std::string text_;
@@ -129,7 +131,7 @@ void Report::student(std::string_view folder)
         row(name, exercise, path, attempt);
     }
     score_ = solved;
-    if (format_ == LessonFormat::text) {
+    if (format_ == ReportFormat::text) {
         text_.clear();
         as_utf8(name, text_);
         text_ += ": " + std::to_string(solved) + " of " + std::to_string(lesson_.exercises.size()) +
@@ -143,12 +145,14 @@ void Report::row(std::string_view student, const Exercise& exercise, std::string
 {
     text_.clear();
     switch (format_) {
-        case LessonFormat::text:
+        case ReportFormat::text:
+        case ReportFormat::github:  // not a lesson's: told apart by the options
             as_utf8(path, text_);
-            text_ += attempt.solved ? ": solved\n"
-                                    : ": not solved: " + attempt.fault + ": " + attempt.detail + "\n";
+            text_ += attempt.solved
+                         ? ": solved\n"
+                         : ": not solved: " + attempt.fault + ": " + attempt.detail + "\n";
             break;
-        case LessonFormat::json: {
+        case ReportFormat::json: {
             std::string shown_student;
             std::string shown_path;
             as_utf8(student, shown_student);
@@ -172,7 +176,7 @@ void Report::row(std::string_view student, const Exercise& exercise, std::string
             text_ += '\n';
             break;
         }
-        case LessonFormat::csv:
+        case ReportFormat::csv:
             if (!header_written_) {
                 text_ += "student,exercise,solved,fault,detail\n";
                 header_written_ = true;
@@ -186,7 +190,7 @@ void Report::row(std::string_view student, const Exercise& exercise, std::string
             csv_field(attempt.detail, text_);
             text_ += '\n';
             break;
-        case LessonFormat::gradescope: {
+        case ReportFormat::gradescope: {
             if (!header_written_) {
                 text_ += "{\"tests\": [\n";
             } else {
@@ -199,8 +203,9 @@ void Report::row(std::string_view student, const Exercise& exercise, std::string
             json.field("score", attempt.solved ? 1 : 0);
             json.field("max_score", 1);
             json.field("status", attempt.solved ? "passed" : "failed");
-            json.field("output", std::string_view(attempt.solved ? "solved: " + attempt.detail
-                                                                 : attempt.fault + ": " + attempt.detail));
+            json.field("output",
+                       std::string_view(attempt.solved ? "solved: " + attempt.detail
+                                                       : attempt.fault + ": " + attempt.detail));
             json.end_object();
             text_ += "  ";
             text_ += json.text();
@@ -212,7 +217,7 @@ void Report::row(std::string_view student, const Exercise& exercise, std::string
 
 void Report::finish()
 {
-    if (format_ == LessonFormat::gradescope) {
+    if (format_ == ReportFormat::gradescope) {
         output_write("\n], \"score\": " + std::to_string(score_) +
                      ", \"max_score\": " + std::to_string(lesson_.exercises.size()) + "}\n");
     }
@@ -220,7 +225,7 @@ void Report::finish()
 
 }  // namespace
 
-int check_lesson(const char* lesson_path, LessonFormat format,
+int check_lesson(const char* lesson_path, ReportFormat format,
                  const std::vector<const char*>& students)
 {
     std::string text;

@@ -7,14 +7,14 @@
 
 #include <vector>
 
-namespace kelvash {
+#include "report/check_options.hpp"
 
-enum class LessonFormat { text, json, csv, gradescope };
+namespace kelvash {
 
 // Reads and checks the lesson, then grades every folder of `students` (none:
 // the lesson is only checked). Returns the exit status: 0 when every
 // exercise is solved, 1 when one is not, 2 for a lesson that cannot be used.
-int check_lesson(const char* lesson_path, LessonFormat format,
+int check_lesson(const char* lesson_path, ReportFormat format,
                  const std::vector<const char*>& students);
 
 }  // namespace kelvash

@@ -86,8 +86,10 @@ TEST_F(LessonTest, AFileBlockIsItsBytesWithEscapesAndTheEncodingsEditorsWrite)
     for (const Row& row : rows) {
         Lesson lesson;
         std::vector<LessonError> errors;
-        const std::string text = lesson_of("id: a\nkind: fix\nmeant: printcal(1);\n\n" + std::string(row.block));
-        ASSERT_TRUE(parse_lesson(text, lesson, errors)) << row.block << format_lesson_errors("", errors);
+        const std::string text =
+            lesson_of("id: a\nkind: fix\nmeant: printcal(1);\n\n" + std::string(row.block));
+        ASSERT_TRUE(parse_lesson(text, lesson, errors))
+            << row.block << format_lesson_errors("", errors);
         EXPECT_EQ(lesson.exercises[0].file, row.bytes) << row.block;
     }
 }
