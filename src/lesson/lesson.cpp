@@ -212,10 +212,10 @@ class Parser {
     bool fence_first_ = true;
 
     bool has_kind_ = false;
+    bool kind_told_ = false;  // given, but not one of the kinds
     bool has_goal_ = false;
     bool has_question_ = false;
     bool has_id_ = false;
-    int id_line_ = 0;
     std::vector<std::string> constraint_keys_;
 };
 
@@ -467,6 +467,7 @@ void Parser::exercise_field(std::string_view key, std::string_view value, int co
 {
     Exercise& exercise = lesson_.exercises.back();
     if (key == "id") {
+        has_id_ = true;  // given, if wrong: told once
         const bool valid =
             value.size() <= LONGEST_ID && (is_lower(value.front()) || is_digit(value.front())) &&
             std::ranges::all_of(value,
@@ -486,8 +487,6 @@ void Parser::exercise_field(std::string_view key, std::string_view value, int co
             }
         }
         exercise.id = value;
-        has_id_ = true;
-        id_line_ = number_;
     } else if (key == "kind") {
         if (value == "write") {
             exercise.kind = ExerciseKind::write;
@@ -496,6 +495,7 @@ void Parser::exercise_field(std::string_view key, std::string_view value, int co
         } else if (value == "fix") {
             exercise.kind = ExerciseKind::fix;
         } else {
+            kind_told_ = true;
             error(number_, column,
                   "'kind:' is write, predict or fix, not '" + std::string(value) + "'");
             return;
@@ -626,10 +626,13 @@ void Parser::fence_line(std::string_view text)
             }
             return;
         }
+        Exercise& exercise = lesson_.exercises.back();
+        // A block told wrong is still there: no second error for its lack.
+        exercise.has_file = true;
+        exercise.file_line = fence_line_;
         if (fence_bad_) {
             return;
         }
-        Exercise& exercise = lesson_.exercises.back();
         std::string bytes = fence_bytes_;
         bool bom = false;
         bool crlf = false;
@@ -759,9 +762,9 @@ void Parser::finish_exercise()
     if (!has_id_) {
         error(at, 1, "an exercise needs an 'id: NAME' line under its heading");
     }
-    if (!has_kind_) {
+    if (!has_kind_ && !kind_told_) {
         error(at, 1, "an exercise needs a 'kind: write|predict|fix' line under its heading");
-    } else {
+    } else if (has_kind_) {
         const bool write = exercise.kind == ExerciseKind::write;
         const bool predict = exercise.kind == ExerciseKind::predict;
         if (write && !has_goal_) {
@@ -785,7 +788,7 @@ void Parser::finish_exercise()
                       " exercise needs its file, in a ```tf.txt block");
         }
     }
-    has_id_ = has_kind_ = has_goal_ = has_question_ = false;
+    has_id_ = has_kind_ = kind_told_ = has_goal_ = has_question_ = false;
     constraint_keys_.clear();
 }
 
@@ -796,6 +799,11 @@ bool parse_lesson(std::string_view text, Lesson& lesson, std::vector<LessonError
     const std::size_t before = errors.size();
     lesson = Lesson{};
     Parser(lesson, errors).read(text);
+    // Some are found only at an exercise's end: told in the order of the file.
+    std::stable_sort(errors.begin() + static_cast<std::ptrdiff_t>(before), errors.end(),
+                     [](const LessonError& a, const LessonError& b) {
+                         return a.line != b.line ? a.line < b.line : a.column < b.column;
+                     });
     return errors.size() == before;
 }
 
