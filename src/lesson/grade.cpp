@@ -74,6 +74,51 @@ std::string_view text_of_run()
     return {state.get_value, static_cast<std::size_t>(text_length())};
 }
 
+// Why a statement does not begin with the keyword.
+const char* keyword_fault(std::string_view loaded, std::string_view text)
+{
+    static constexpr std::pair<std::string_view, const char*> MARKS[] = {
+        {"\xFF\xFE", "utf16-le"}, {"\xFE\xFF", "utf16-be"}, {"\xEF\xBB\xBF", "utf8-bom"}};
+    for (const auto& [mark, fault] : MARKS) {
+        if (starts_with(loaded, mark)) {
+            return fault;
+        }
+    }
+    if (loaded.empty()) {
+        return "empty-file";
+    }
+    if (text.empty()) {
+        return "nul-byte";
+    }
+    if (std::string_view("printcal").starts_with(text)) {
+        return "keyword-cut-short";
+    }
+    if (text.find("printcal") != std::string_view::npos) {
+        return "text-before-keyword";
+    }
+    return text.front() == 'p' ? "keyword-misspelled" : "keyword-missing";
+}
+
+// Why the last character of a statement is not the ';'.
+const char* terminator_fault(std::string_view text)
+{
+    const std::size_t last = text.find_last_not_of("\r\n");
+    const std::string_view ends = last == std::string_view::npos ? text : text.substr(last + 1);
+    if (ends == "\n") {
+        return "final-line-feed";
+    }
+    if (ends == "\r\n") {
+        return "final-crlf";
+    }
+    if (ends == "\r") {
+        return "final-cr";
+    }
+    if (!ends.empty()) {
+        return "final-line-ends";
+    }
+    return text.find(';') != std::string_view::npos ? "text-after-terminator" : "no-terminator";
+}
+
 // The faults of the rejected run that just ended, most telling first.
 std::vector<std::string> run_faults()
 {
@@ -95,42 +140,10 @@ std::vector<std::string> run_faults()
         return faults;
     }
     if (run.keyword_missing) {
-        if (starts_with(loaded, "\xFF\xFE")) {
-            faults.emplace_back("utf16-le");
-        } else if (starts_with(loaded, "\xFE\xFF")) {
-            faults.emplace_back("utf16-be");
-        } else if (starts_with(loaded, "\xEF\xBB\xBF")) {
-            faults.emplace_back("utf8-bom");
-        } else if (run.loaded == 0) {
-            faults.emplace_back("empty-file");
-        } else if (text.empty()) {
-            faults.emplace_back("nul-byte");
-        } else if (std::string_view("printcal").starts_with(text)) {
-            faults.emplace_back("keyword-cut-short");
-        } else if (text.find("printcal") != std::string_view::npos) {
-            faults.emplace_back("text-before-keyword");
-        } else if (text.front() == 'p') {
-            faults.emplace_back("keyword-misspelled");
-        } else {
-            faults.emplace_back("keyword-missing");
-        }
+        faults.emplace_back(keyword_fault(loaded, text));
     }
     if (run.terminator_missing && !text.empty()) {
-        const std::size_t last = text.find_last_not_of("\r\n");
-        const std::string_view ends = last == std::string_view::npos ? text : text.substr(last + 1);
-        if (ends == "\n") {
-            faults.emplace_back("final-line-feed");
-        } else if (ends == "\r\n") {
-            faults.emplace_back("final-crlf");
-        } else if (ends == "\r") {
-            faults.emplace_back("final-cr");
-        } else if (!ends.empty()) {
-            faults.emplace_back("final-line-ends");
-        } else if (text.find(';') != std::string_view::npos) {
-            faults.emplace_back("text-after-terminator");
-        } else {
-            faults.emplace_back("no-terminator");
-        }
+        faults.emplace_back(terminator_fault(text));
     }
     return faults;
 }

@@ -167,6 +167,13 @@ bool to_utf16(std::string_view text, bool little_endian, std::string& out)
     return true;
 }
 
+void trim_line_ends(std::string& text)
+{
+    while (!text.empty() && text.back() == '\n') {
+        text.pop_back();
+    }
+}
+
 enum class Section { before_title, lesson, exercise, hint, explanation };
 
 class Parser {
@@ -185,10 +192,16 @@ class Parser {
     bool field(std::string_view text);
     void lesson_field(std::string_view key, std::string_view value, int column);
     void exercise_field(std::string_view key, std::string_view value, int column);
+    void id_field(std::string_view value, int column);
+    void kind_field(std::string_view value, int column);
+    void goal_field(std::string_view value, int column);
+    void question_field(std::string_view value, int column);
     void fence_open(std::string_view text);
     void fence_line(std::string_view text);
+    void close_file_block();
     void add_text(std::string_view text);
     void finish_exercise();
+    void check_kind_fields(const Exercise& exercise);
     bool once(std::string_view key, int column);
     std::optional<std::string> unescape(std::string_view text, int column);
     std::optional<Limit> limit(std::string_view value, int column);
@@ -236,6 +249,9 @@ void Parser::read(std::string_view text)
     }
     if (in_fence_) {
         error(fence_line_, 1, "this block has no closing ``` line");
+        if (fence_is_file_) {
+            lesson_.exercises.back().has_file = true;
+        }
     }
     if (section_ == Section::before_title) {
         error(1, 1, "a lesson begins with its title, a line '# TITLE'");
@@ -245,20 +261,11 @@ void Parser::read(std::string_view text)
     if (lesson_.exercises.empty()) {
         error(number_ + 1, 1, "a lesson holds at least one exercise, headed '## TITLE'");
     }
+    trim_line_ends(lesson_.introduction);
     for (Exercise& exercise : lesson_.exercises) {
-        for (std::string* text_of : {&exercise.prompt, &exercise.explanation}) {
-            while (!text_of->empty() && text_of->back() == '\n') {
-                text_of->pop_back();
-            }
-        }
-        for (std::string& hint : exercise.hints) {
-            while (!hint.empty() && hint.back() == '\n') {
-                hint.pop_back();
-            }
-        }
-    }
-    while (!lesson_.introduction.empty() && lesson_.introduction.back() == '\n') {
-        lesson_.introduction.pop_back();
+        trim_line_ends(exercise.prompt);
+        trim_line_ends(exercise.explanation);
+        std::ranges::for_each(exercise.hints, trim_line_ends);
     }
 }
 
@@ -463,77 +470,116 @@ std::optional<Limit> Parser::limit(std::string_view value, int column)
     return found;
 }
 
+void Parser::id_field(std::string_view value, int column)
+{
+    Exercise& exercise = lesson_.exercises.back();
+    has_id_ = true;  // given, if wrong: told once
+    const bool valid =
+        value.size() <= LONGEST_ID && (is_lower(value.front()) || is_digit(value.front())) &&
+        std::ranges::all_of(value, [](char c) { return is_lower(c) || is_digit(c) || c == '-'; });
+    if (!valid) {
+        error(number_, column,
+              "an exercise's id is lower-case letters, digits and '-', starting with a "
+              "letter or digit, at most 64: it names the exercise's file");
+        return;
+    }
+    for (const Exercise& other : lesson_.exercises) {
+        if (&other != &exercise && other.id == value) {
+            error(number_, column,
+                  "the id '" + std::string(value) + "' is taken by the exercise on line " +
+                      std::to_string(other.line));
+            return;
+        }
+    }
+    exercise.id = value;
+}
+
+void Parser::kind_field(std::string_view value, int column)
+{
+    Exercise& exercise = lesson_.exercises.back();
+    if (value == "write") {
+        exercise.kind = ExerciseKind::write;
+    } else if (value == "predict") {
+        exercise.kind = ExerciseKind::predict;
+    } else if (value == "fix") {
+        exercise.kind = ExerciseKind::fix;
+    } else {
+        kind_told_ = true;
+        error(number_, column,
+              "'kind:' is write, predict or fix, not '" + std::string(value) + "'");
+        return;
+    }
+    has_kind_ = true;
+}
+
+void Parser::goal_field(std::string_view value, int column)
+{
+    Exercise& exercise = lesson_.exercises.back();
+    has_goal_ = true;
+    if (value == "accepted") {
+        exercise.goal = Goal::accepted;
+    } else if (value == "rejected") {
+        exercise.goal = Goal::rejected;
+    } else if (starts_with(value, "accepted with total ")) {
+        const std::string_view number = trim(value.substr(20));
+        const std::optional<int> total = parse_integer(number);
+        if (!total) {
+            error(number_, column + 20,
+                  "a total is a 32-bit integer, not '" + std::string(number) + "'");
+            return;
+        }
+        exercise.goal = Goal::total;
+        exercise.total = *total;
+    } else if (starts_with(value, "rejected with ")) {
+        const std::string_view code = trim(value.substr(14));
+        if (!known_fault(code)) {
+            error(number_, column + 14,
+                  "'" + std::string(code) +
+                      "' is not a fault code (final-line-feed, utf8-bom, utf16-le, ...: "
+                      "the list is in docs/lessons.md)");
+            return;
+        }
+        exercise.goal = Goal::rejected_with;
+        exercise.fault = code;
+    } else {
+        error(number_, column,
+              "'goal:' is 'accepted', 'accepted with total N', 'rejected' or 'rejected "
+              "with FAULT', not '" +
+                  std::string(value) + "'");
+    }
+}
+
+void Parser::question_field(std::string_view value, int column)
+{
+    Exercise& exercise = lesson_.exercises.back();
+    has_question_ = true;
+    if (value == "total") {
+        exercise.question = Question::total;
+    } else if (value == "accepted") {
+        exercise.question = Question::accepted;
+    } else if (starts_with(value, "step ")) {
+        const std::optional<int> step = parse_count(trim(value.substr(5)), 1, 99);
+        if (!step) {
+            error(number_, column + 5, "a step is a number from 1, the scan's first character");
+            return;
+        }
+        exercise.question = Question::step;
+        exercise.step = *step;
+    } else {
+        error(number_, column,
+              "'question:' is 'total', 'accepted' or 'step K', not '" + std::string(value) + "'");
+    }
+}
+
 void Parser::exercise_field(std::string_view key, std::string_view value, int column)
 {
     Exercise& exercise = lesson_.exercises.back();
     if (key == "id") {
-        has_id_ = true;  // given, if wrong: told once
-        const bool valid =
-            value.size() <= LONGEST_ID && (is_lower(value.front()) || is_digit(value.front())) &&
-            std::ranges::all_of(value,
-                                [](char c) { return is_lower(c) || is_digit(c) || c == '-'; });
-        if (!valid) {
-            error(number_, column,
-                  "an exercise's id is lower-case letters, digits and '-', starting with a "
-                  "letter or digit, at most 64: it names the exercise's file");
-            return;
-        }
-        for (const Exercise& other : lesson_.exercises) {
-            if (&other != &exercise && other.id == value) {
-                error(number_, column,
-                      "the id '" + std::string(value) + "' is taken by the exercise on line " +
-                          std::to_string(other.line));
-                return;
-            }
-        }
-        exercise.id = value;
+        id_field(value, column);
     } else if (key == "kind") {
-        if (value == "write") {
-            exercise.kind = ExerciseKind::write;
-        } else if (value == "predict") {
-            exercise.kind = ExerciseKind::predict;
-        } else if (value == "fix") {
-            exercise.kind = ExerciseKind::fix;
-        } else {
-            kind_told_ = true;
-            error(number_, column,
-                  "'kind:' is write, predict or fix, not '" + std::string(value) + "'");
-            return;
-        }
-        has_kind_ = true;
+        kind_field(value, column);
     } else if (key == "goal") {
-        has_goal_ = true;
-        if (value == "accepted") {
-            exercise.goal = Goal::accepted;
-        } else if (value == "rejected") {
-            exercise.goal = Goal::rejected;
-        } else if (starts_with(value, "accepted with total ")) {
-            const std::string_view number = trim(value.substr(20));
-            const std::optional<int> total = parse_integer(number);
-            if (!total) {
-                error(number_, column + 20,
-                      "a total is a 32-bit integer, not '" + std::string(number) + "'");
-                return;
-            }
-            exercise.goal = Goal::total;
-            exercise.total = *total;
-        } else if (starts_with(value, "rejected with ")) {
-            const std::string_view code = trim(value.substr(14));
-            if (!known_fault(code)) {
-                error(number_, column + 14,
-                      "'" + std::string(code) +
-                          "' is not a fault code (final-line-feed, utf8-bom, utf16-le, ...: "
-                          "the list is in docs/lessons.md)");
-                return;
-            }
-            exercise.goal = Goal::rejected_with;
-            exercise.fault = code;
-        } else {
-            error(number_, column,
-                  "'goal:' is 'accepted', 'accepted with total N', 'rejected' or 'rejected "
-                  "with FAULT', not '" +
-                      std::string(value) + "'");
-        }
+        goal_field(value, column);
     } else if (key == "digits" || key == "lines" || key == "length") {
         constraint_keys_.emplace_back(key);
         if (const std::optional<Limit> found = limit(value, column)) {
@@ -543,24 +589,7 @@ void Parser::exercise_field(std::string_view key, std::string_view value, int co
             exercise.constraints.push_back({measure, *found});
         }
     } else if (key == "question") {
-        has_question_ = true;
-        if (value == "total") {
-            exercise.question = Question::total;
-        } else if (value == "accepted") {
-            exercise.question = Question::accepted;
-        } else if (starts_with(value, "step ")) {
-            const std::optional<int> step = parse_count(trim(value.substr(5)), 1, 99);
-            if (!step) {
-                error(number_, column + 5, "a step is a number from 1, the scan's first character");
-                return;
-            }
-            exercise.question = Question::step;
-            exercise.step = *step;
-        } else {
-            error(
-                number_, column,
-                "'question:' is 'total', 'accepted' or 'step K', not '" + std::string(value) + "'");
-        }
+        question_field(value, column);
     } else if (key == "meant") {
         if (std::optional<std::string> bytes = unescape(value, column)) {
             exercise.meant = *bytes;
@@ -614,6 +643,66 @@ void Parser::fence_open(std::string_view text)
     }
 }
 
+// The tf.txt block just closed: its bytes, as its options make them.
+void Parser::close_file_block()
+{
+    Exercise& exercise = lesson_.exercises.back();
+    // A block told wrong is still there: no second error for its lack.
+    exercise.has_file = true;
+    exercise.file_line = fence_line_;
+    if (fence_bad_) {
+        return;
+    }
+    std::string bytes = fence_bytes_;
+    bool bom = false;
+    bool crlf = false;
+    int utf16 = 0;  // 1 little-endian, 2 big-endian
+    std::string_view options = fence_options_;
+    int column = fence_options_column_;
+    while (!options.empty()) {
+        const std::string_view word = options.substr(0, options.find(' '));
+        if (word == "bom") {
+            bom = true;
+        } else if (word == "crlf") {
+            crlf = true;
+        } else if (word == "utf-16le" || word == "utf-16be") {
+            utf16 = word == "utf-16le" ? 1 : 2;
+        } else if (!word.empty()) {
+            error(fence_line_, column,
+                  "a tf.txt block takes crlf, bom, utf-16le or utf-16be, not '" +
+                      std::string(word) + "'");
+            return;
+        }
+        column += static_cast<int>(word.size()) + 1;
+        options.remove_prefix(std::min(options.size(), word.size() + 1));
+    }
+    if (bom && utf16 != 0) {
+        error(fence_line_, fence_options_column_,
+              "a UTF-16 file has its own byte-order mark: give bom or utf-16, not both");
+        return;
+    }
+    if (crlf) {
+        std::string with_cr;
+        for (const char c : bytes) {
+            with_cr += c == '\n' ? "\r\n" : std::string(1, c);
+        }
+        bytes = with_cr;
+    }
+    if (bom) {
+        bytes.insert(0, "\xEF\xBB\xBF");
+    }
+    if (utf16 != 0) {
+        std::string wide;
+        if (!to_utf16(bytes, utf16 == 1, wide)) {
+            error(fence_line_, fence_options_column_,
+                  "a UTF-16 file is made from text: this block is not UTF-8");
+            return;
+        }
+        bytes = wide;
+    }
+    exercise.file = bytes;
+}
+
 void Parser::fence_line(std::string_view text)
 {
     const std::string_view closing = trim(text);
@@ -626,63 +715,7 @@ void Parser::fence_line(std::string_view text)
             }
             return;
         }
-        Exercise& exercise = lesson_.exercises.back();
-        // A block told wrong is still there: no second error for its lack.
-        exercise.has_file = true;
-        exercise.file_line = fence_line_;
-        if (fence_bad_) {
-            return;
-        }
-        std::string bytes = fence_bytes_;
-        bool bom = false;
-        bool crlf = false;
-        int utf16 = 0;  // 1 little-endian, 2 big-endian
-        std::string_view options = fence_options_;
-        int column = fence_options_column_;
-        while (!options.empty()) {
-            const std::string_view word = options.substr(0, options.find(' '));
-            if (word == "bom") {
-                bom = true;
-            } else if (word == "crlf") {
-                crlf = true;
-            } else if (word == "utf-16le" || word == "utf-16be") {
-                utf16 = word == "utf-16le" ? 1 : 2;
-            } else if (!word.empty()) {
-                error(fence_line_, column,
-                      "a tf.txt block takes crlf, bom, utf-16le or utf-16be, not '" +
-                          std::string(word) + "'");
-                return;
-            }
-            column += static_cast<int>(word.size()) + 1;
-            options.remove_prefix(std::min(options.size(), word.size() + 1));
-        }
-        if (bom && utf16 != 0) {
-            error(fence_line_, fence_options_column_,
-                  "a UTF-16 file has its own byte-order mark: give bom or utf-16, not both");
-            return;
-        }
-        if (crlf) {
-            std::string with_cr;
-            for (const char c : bytes) {
-                with_cr += c == '\n' ? "\r\n" : std::string(1, c);
-            }
-            bytes = with_cr;
-        }
-        if (bom) {
-            bytes.insert(0, "\xEF\xBB\xBF");
-        }
-        if (utf16 != 0) {
-            std::string wide;
-            if (!to_utf16(bytes, utf16 == 1, wide)) {
-                error(fence_line_, fence_options_column_,
-                      "a UTF-16 file is made from text: this block is not UTF-8");
-                return;
-            }
-            bytes = wide;
-        }
-        exercise.file = bytes;
-        exercise.has_file = true;
-        exercise.file_line = fence_line_;
+        close_file_block();
         return;
     }
     if (!fence_is_file_) {
@@ -752,6 +785,34 @@ std::optional<std::string> Parser::unescape(std::string_view text, int column)
     return bytes;
 }
 
+// The fields an exercise of its kind must have, and those it must not.
+void Parser::check_kind_fields(const Exercise& exercise)
+{
+    const int at = exercise.line;
+    const bool write = exercise.kind == ExerciseKind::write;
+    const bool predict = exercise.kind == ExerciseKind::predict;
+    if (write && !has_goal_) {
+        error(at, 1, "a write exercise needs a 'goal:' line");
+    }
+    if (!write && (has_goal_ || !constraint_keys_.empty())) {
+        error(at, 1, "goal, digits, lines and length belong to a write exercise");
+    }
+    if (predict && !has_question_) {
+        error(at, 1, "a predict exercise needs a 'question:' line");
+    }
+    if (!predict && has_question_) {
+        error(at, 1, "'question:' belongs to a predict exercise");
+    }
+    if (exercise.kind != ExerciseKind::fix && exercise.has_meant) {
+        error(at, 1, "'meant:' belongs to a fix exercise");
+    }
+    if (!write && !exercise.has_file) {
+        error(at, 1,
+              std::string("a ") + (predict ? "predict" : "fix") +
+                  " exercise needs its file, in a ```tf.txt block");
+    }
+}
+
 void Parser::finish_exercise()
 {
     if (lesson_.exercises.empty()) {
@@ -765,28 +826,7 @@ void Parser::finish_exercise()
     if (!has_kind_ && !kind_told_) {
         error(at, 1, "an exercise needs a 'kind: write|predict|fix' line under its heading");
     } else if (has_kind_) {
-        const bool write = exercise.kind == ExerciseKind::write;
-        const bool predict = exercise.kind == ExerciseKind::predict;
-        if (write && !has_goal_) {
-            error(at, 1, "a write exercise needs a 'goal:' line");
-        }
-        if (!write && (has_goal_ || !constraint_keys_.empty())) {
-            error(at, 1, "goal, digits, lines and length belong to a write exercise");
-        }
-        if (predict && !has_question_) {
-            error(at, 1, "a predict exercise needs a 'question:' line");
-        }
-        if (!predict && has_question_) {
-            error(at, 1, "'question:' belongs to a predict exercise");
-        }
-        if (exercise.kind != ExerciseKind::fix && exercise.has_meant) {
-            error(at, 1, "'meant:' belongs to a fix exercise");
-        }
-        if (!write && !exercise.has_file) {
-            error(at, 1,
-                  std::string("a ") + (predict ? "predict" : "fix") +
-                      " exercise needs its file, in a ```tf.txt block");
-        }
+        check_kind_fields(exercise);
     }
     has_id_ = has_kind_ = kind_told_ = has_goal_ = has_question_ = false;
     constraint_keys_.clear();

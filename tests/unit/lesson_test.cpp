@@ -135,7 +135,9 @@ TEST_F(LessonTest, AWrongLessonIsToldByLineAndColumn)
         {lesson_of("id: e\nkind: fix\n\n```tf.txt\np\n"), 9, 1, "no closing ```"},
         {lesson_of("id: e\nkind: write\ngoal: accepted\n\n### Hints\nx\n"), 10, 5,
          "'### Hint' and '### Explanation'"},
-        {lesson_of("id: e\nkind: write\ngoal: accepted\n\n## F\nid: e\n"), 11, 5, "taken by"},
+        {lesson_of(
+             "id: e\nkind: write\ngoal: accepted\n\n## F\nid: e\nkind: fix\n\n```tf.txt\np\n```\n"),
+         11, 5, "taken by"},
         {lesson_of("id: e\nkind: write\ngoal: accepted\n\n# Again\n"), 10, 1, "one title"},
     };
     for (const Row& row : rows) {
