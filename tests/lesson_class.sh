@@ -4,7 +4,8 @@
 # lesson on files (examples/lessons/files.md): its report as text, CSV, JSON
 # Lines and one student's Gradescope results.json, each against the expected
 # file in tests/lessons/. Then both shipped lessons, each with a student who
-# solves every exercise (status 0) and one who solves none (status 1).
+# solves every exercise (status 0) and one who solves none (status 1), and
+# the example of docs/lessons.md.
 #
 #   tests/lesson_class.sh <kelvash-check> <work dir> <source dir>
 set -eu
@@ -78,4 +79,9 @@ answer wrong/wrap-around.txt 'printcal([-1]);'
 lesson=$source/examples/lessons/language.md
 graded "$expected/language-right.txt" 0 --lesson="$lesson" right
 graded "$expected/language-wrong.txt" 1 --lesson="$lesson" wrong
+
+# The example of docs/lessons.md is a lesson that can be used.
+sed -n '/^````markdown$/,/^````$/p' "$source/docs/lessons.md" | sed '1d;$d' > "$work/example.md"
+[ -s "$work/example.md" ] || fail "docs/lessons.md: no example"
+"$check" --lesson="$work/example.md" > "$work/out" 2>&1 || fail "docs/lessons.md: $(cat "$work/out")"
 exit $failed
