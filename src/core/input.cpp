@@ -61,7 +61,13 @@ std::FILE* open_input()
     if (in == nullptr) {
         run_record.cannot_open = true;
         report_file_error("open");
+        return nullptr;
     }
+    // A buffer of its own, a little over what is ever read: stdio then
+    // neither asks the file's block size nor allocates one. One input stream
+    // is open at a time (the run's, or the token dump's).
+    static char buffer[128];
+    std::setvbuf(in, buffer, _IOFBF, sizeof buffer);
     return in;
 }
 

@@ -21,34 +21,10 @@ JsonWriter::JsonWriter(std::span<char> buffer) : buffer_(buffer)
     }
 }
 
-void JsonWriter::put(std::string_view piece)
+void JsonWriter::fail()
 {
-    if (failed_) {
-        return;
-    }
-    // One byte is always kept for the NUL after the text.
-    if (piece.size() >= buffer_.size() - used_) {
-        failed_ = true;
-        buffer_[0] = '\0';
-        return;
-    }
-    std::memcpy(buffer_.data() + used_, piece.data(), piece.size());
-    used_ += piece.size();
-    buffer_[used_] = '\0';
-}
-
-void JsonWriter::separate()
-{
-    if (after_key_) {
-        after_key_ = false;
-        return;
-    }
-    if (depth_ > 0) {
-        if (has_member_[depth_ - 1]) {
-            put(",");
-        }
-        has_member_[depth_ - 1] = true;
-    }
+    failed_ = true;
+    buffer_[0] = '\0';
 }
 
 void JsonWriter::open(char bracket)
@@ -121,18 +97,25 @@ void JsonWriter::value(std::string_view text)
     separate();
     put("\"");
     static constexpr char HEX[] = "0123456789abcdef";
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
+    // Runs of bytes that need no escape go in one copy: most of a run's
+    // output, in base64 or as text, is such a run.
+    std::size_t plain = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte != '"' && byte != '\\' && byte >= 0x20) {
+            continue;
+        }
+        put(text.substr(plain, i - plain));
+        plain = i + 1;
         if (byte == '"' || byte == '\\') {
-            const char escaped[2] = {'\\', c};
+            const char escaped[2] = {'\\', text[i]};
             put(std::string_view{escaped, 2});
-        } else if (byte < 0x20) {
-            const char escaped[6] = {'\\', 'u', '0', '0', HEX[byte >> 4], HEX[byte & 0xf]};
-            put(std::string_view{escaped, 6});
         } else {
-            put(std::string_view{&c, 1});
+            const char escaped[6] = {'\\', 'u', '0', '0', HEX[byte >> 4U], HEX[byte & 0xfU]};
+            put(std::string_view{escaped, 6});
         }
     }
+    put(text.substr(plain));
     put("\"");
 }
 

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string_view>
 
@@ -30,6 +31,14 @@ class JsonWriter {
         value(std::string_view{text});
     }
     void null();
+    // A string known to hold nothing to escape (base64, say), copied whole.
+    void plain_value(std::string_view text)
+    {
+        separate();
+        put("\"");
+        put(text);
+        put("\"");
+    }
 
     template <typename T>
     void field(std::string_view name, T v)
@@ -50,10 +59,37 @@ class JsonWriter {
    private:
     // The one place a comma is written: before every member of a list or
     // object but its first.
-    void separate();
+    // Inline: a line of the checker is some hundreds of them.
+    void separate()
+    {
+        if (after_key_) {
+            after_key_ = false;
+            return;
+        }
+        if (depth_ > 0) {
+            if (has_member_[depth_ - 1]) {
+                put(",");
+            }
+            has_member_[depth_ - 1] = true;
+        }
+    }
     void open(char bracket);
     void close(char bracket);
-    void put(std::string_view piece);
+    void put(std::string_view piece)
+    {
+        if (failed_) {
+            return;
+        }
+        // One byte is always kept for the NUL after the text.
+        if (piece.size() >= buffer_.size() - used_) {
+            fail();
+            return;
+        }
+        std::memcpy(buffer_.data() + used_, piece.data(), piece.size());
+        used_ += piece.size();
+        buffer_[used_] = '\0';
+    }
+    void fail();
 
     static constexpr int MAX_DEPTH = 32;
     std::span<char> buffer_;
