@@ -83,6 +83,7 @@ Load load_text(std::FILE* in)
         if (s.a >= TEXT_CAPACITY - 1) {
             run_record.too_long = true;
             run_record.loaded = s.a;
+            std::memcpy(run_record.text, s.get_value, static_cast<std::size_t>(s.a));
             run_record.too_long_at = place_of(s.a, s.checker);
             report_too_long();
             return Load::too_long;
@@ -99,6 +100,7 @@ Load load_text(std::FILE* in)
     // load that stored something changes what the text is.
     if (s.a != from) {
         run_record.loaded = s.a;
+        std::memcpy(run_record.text, s.get_value, static_cast<std::size_t>(s.a));
         run_record.length = text_length();
     }
     return Load::complete;

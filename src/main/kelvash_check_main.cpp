@@ -64,6 +64,8 @@ void check(Run& run, std::string_view arg)
 {
     Checked checked;
     checked.program = run.options.program;
+    checked.column_unit = run.options.column_unit;
+    checked.expectation = run.options.expected;
     reset_state();
     keep_scan_steps(run.options.steps);
     if (arg == "-") {
@@ -83,7 +85,8 @@ void check(Run& run, std::string_view arg)
     const Verdict found = verdict();
     checked.unreadable = found == Verdict::unreadable;
     checked.rejected = found != Verdict::accepted;
-    run.wanted = run.wanted && as_expected(found, run_record.total, run.options.expected);
+    checked.expected = as_expected(found, run_record.total, run.options.expected);
+    run.wanted = run.wanted && checked.expected;
     run.inputs += 1;
     run.accepted += found == Verdict::accepted ? 1 : 0;
     run.rejected += found == Verdict::rejected ? 1 : 0;

@@ -37,6 +37,8 @@ const char* const CHECK_HELP =
     "                         --format=gradescope: results.json of one folder\n"
     "  --color=WHEN           auto (default: on a terminal), always or never\n"
     "                         (also spelt --colour)\n"
+    "  --column-unit=UNIT     count columns in bytes (byte, the default), in\n"
+    "                         characters (char) or in screen columns (display)\n"
     "  --help                 print this help and exit\n"
     "  --version              print the version and exit\n"
     "\n"
@@ -63,6 +65,7 @@ enum class Id {
     files_from,
     files0_from,
     lesson,
+    column_unit,
     help,
     version
 };
@@ -118,7 +121,13 @@ constexpr std::array<Word<ReportFormat>, 5> FORMAT_WORDS{{
     {"gradescope", ReportFormat::gradescope},
 }};
 
-constexpr std::array<Spec, 14> SPECS{{
+constexpr std::array<Word<ColumnUnit>, 3> COLUMN_WORDS{{
+    {"byte", ColumnUnit::byte},
+    {"char", ColumnUnit::character},
+    {"display", ColumnUnit::display},
+}};
+
+constexpr std::array<Spec, 15> SPECS{{
     {"--json", Id::json, Takes::nothing},
     {"--format", Id::format, Takes::value, "text, json, github, csv or gradescope"},
     {"--steps", Id::steps, Takes::nothing},
@@ -131,6 +140,7 @@ constexpr std::array<Spec, 14> SPECS{{
     {"--files-from", Id::files_from, Takes::value, "a file of paths, or - for standard input"},
     {"--files0-from", Id::files0_from, Takes::value, "a file of paths, or - for standard input"},
     {"--lesson", Id::lesson, Takes::value, "a lesson file"},
+    {"--column-unit", Id::column_unit, Takes::value, "byte, char or display"},
     {"--help", Id::help, Takes::nothing},
     {"--version", Id::version, Takes::nothing},
 }};
@@ -432,6 +442,8 @@ bool Reader::take(const Spec& spec, std::string_view value, bool has_value)
             }
             options_.lesson = value.data();
             return true;
+        case Id::column_unit:
+            return pick("--column-unit", value, COLUMN_WORDS, options_.column_unit, problem_);
         case Id::help:
         case Id::version:
             break;

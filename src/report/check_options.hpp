@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/diagnosis.hpp"
 #include "core/programs.hpp"
 #include "report/verdict.hpp"
 
@@ -31,6 +32,7 @@ struct CheckOptions {
     bool summary = false;  // a closing count on standard error
     ColourChoice colour = ColourChoice::automatic;
     Expectation expected;
+    ColumnUnit column_unit = ColumnUnit::byte;  // of the text diagnostics
     std::vector<const char*> paths;     // as given, in order
     std::vector<PathListSource> lists;  // as given, in order
     // --lesson: the paths are students' folders, graded against it.
