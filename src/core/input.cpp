@@ -13,8 +13,7 @@ namespace kelvash {
 
 namespace {
 
-const char* input_path = INPUT_FILE;  // null: standard input
-std::FILE* given_stream = nullptr;    // from input_from_stream, not yet handed out
+std::FILE* given_stream = nullptr;  // from input_from_stream, not yet handed out
 
 // "cannot open" / "cannot read" for tf.txt, with the system's reason.
 void report_file_error(const char* what)
@@ -32,14 +31,12 @@ void report_too_long()
 
 }  // namespace
 
+const char* input_detail::path = INPUT_FILE;
+std::FILE* input_detail::standard_input = nullptr;
+
 void input_from_file(const char* path)
 {
-    input_path = path;
-}
-
-void input_from_standard_input()
-{
-    input_path = nullptr;
+    input_detail::path = path;
 }
 
 void input_from_stream(std::FILE* in)
@@ -54,10 +51,10 @@ std::FILE* open_input()
         given_stream = nullptr;
         return in;
     }
-    if (input_path == nullptr) {
-        return stdin;
+    if (input_detail::path == nullptr) {
+        return input_detail::standard_input;
     }
-    std::FILE* in = open_waiting(input_path);
+    std::FILE* in = open_waiting(input_detail::path);
     if (in == nullptr) {
         run_record.cannot_open = true;
         report_file_error("open");
@@ -83,12 +80,13 @@ Load load_text(std::FILE* in)
         if (s.a >= TEXT_CAPACITY - 1) {
             run_record.too_long = true;
             run_record.loaded = s.a;
-            std::memcpy(run_record.text, s.get_value, static_cast<std::size_t>(s.a));
             run_record.too_long_at = place_of(s.a, s.checker);
             report_too_long();
             return Load::too_long;
         }
         s.get_value[s.a] = static_cast<char>(s.checker);
+        // The record keeps the bytes as read: the token dump empties the text.
+        run_record.text[s.a] = static_cast<char>(s.checker);
         s.a += 1;
     }
     if (std::ferror(in) != 0) {
@@ -100,7 +98,6 @@ Load load_text(std::FILE* in)
     // load that stored something changes what the text is.
     if (s.a != from) {
         run_record.loaded = s.a;
-        std::memcpy(run_record.text, s.get_value, static_cast<std::size_t>(s.a));
         run_record.length = text_length();
     }
     return Load::complete;
@@ -108,7 +105,7 @@ Load load_text(std::FILE* in)
 
 void close_input_stream(std::FILE* in)
 {
-    if (in != stdin) {
+    if (in != input_detail::standard_input) {
         std::fclose(in);
     }
 }

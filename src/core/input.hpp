@@ -21,7 +21,19 @@ enum class Load {
 // another file by its path, or standard input. The reports still name
 // tf.txt: the run prints what kelvash would print.
 void input_from_file(const char* path);
-void input_from_standard_input();
+
+namespace input_detail {
+extern const char* path;           // null: standard input
+extern std::FILE* standard_input;  // set with it
+}  // namespace input_detail
+
+// Inline, so that only a program that reads standard input names stdin: the
+// console programs then have one symbol fewer for the loader to look up.
+inline void input_from_standard_input()
+{
+    input_detail::path = nullptr;
+    input_detail::standard_input = stdin;
+}
 // A stream a front end opened (bytes held in memory, say); the next
 // open_input hands it out once and the run closes it.
 void input_from_stream(std::FILE* in);
