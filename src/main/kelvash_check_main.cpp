@@ -17,6 +17,7 @@
 #include "core/state.hpp"
 #include "io/console.hpp"
 #include "io/output.hpp"
+#include "lsp/server.hpp"
 #include "report/checked.hpp"
 #include "report/diagnostics.hpp"
 #include "report/input_path.hpp"
@@ -153,6 +154,8 @@ std::string parse_option(std::string_view arg, Options& options, bool& expect_gi
         }
     } else if ((name == "--expect" || name == "--expect-total") && has_value) {
         return parse_expect(name, value, options, expect_given);
+    } else if (name == "--lsp") {
+        return "--lsp takes no other argument";
     } else if (name == "--files-from" && has_value && !value.empty()) {
         options.files_from = value.data();
     } else {
@@ -273,6 +276,8 @@ int help()
         "  --files-from=FILE      also check the paths listed in FILE, one a line (- for\n"
         "                         standard input)\n"
         "  --color=WHEN           auto (default: on a terminal), always or never\n"
+        "  --lsp                  serve an editor as a language server on standard\n"
+        "                         input and output (alone)\n"
         "  --help                 print this help and exit\n"
         "  --version              print the version and exit\n"
         "\n"
@@ -342,6 +347,13 @@ int parse_arguments(int argc, char** argv, Options& options, bool& paths_given)
 int main(int argc, char** argv)
 {
     output_prepare();
+    // A language server for an editor, on standard input and output.
+    if (argc >= 2 && std::string_view(argv[1]) == "--lsp") {
+        if (argc > 2) {
+            return usage_error("--lsp takes no other argument");
+        }
+        return lsp::serve();
+    }
     Options options;
     options.program = &programs().front();
     bool paths_given = false;
