@@ -505,8 +505,13 @@ Json Server::code_actions(const Json& params)
     const int from = offset_of(document->text, position_from(member(asked, "start")), encoding_);
     const int to = offset_of(document->text, position_from(member(asked, "end")), encoding_);
     const Json& uri = member(member(params, "textDocument"), "uri");
+    const int first_line = position_of(document->text, from, encoding_).line;
+    const int last_line = position_of(document->text, to, encoding_).line;
     for (const Fault& fault : document->reading.faults) {
-        if (from > fault.end || to < fault.start) {
+        // A client asks at the cursor: a fault on the cursor's line is the
+        // one the learner means, wherever on the line it is.
+        const int line = position_of(document->text, fault.start, encoding_).line;
+        if ((from > fault.end || to < fault.start) && (line < first_line || line > last_line)) {
             continue;
         }
         bool first = true;
