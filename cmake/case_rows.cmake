@@ -7,9 +7,12 @@
 # A row: name (the case's, then its command and its environment where the
 # case has more than one of either, as the test is named), case, dir,
 # command, env, input ("file", "folder", "link", or null for no tf.txt),
-# stdout and stderr (the expected files, null when absent), status, and what
-# a runner has to set up: terminal, output_to, stdin, stream, fifo (each
-# null when the case has none; output_to, stream and fifo as written).
+# stdout and stderr (the expected files, null when absent), status, the
+# same three where Windows gives otherwise (stdout_windows, stderr_windows,
+# status_windows, null when it does not), and what a runner has to set up:
+# link (the path tf.txt links to), terminal, output_to, stdin, stream, fifo
+# (each null when the case has none; link, output_to, stream and fifo as
+# written).
 
 # The lines of a case's table file as a list; an empty line is an empty
 # item, and a missing file is one empty item.
@@ -92,6 +95,11 @@ function(kelvash_case_rows cases_dir out_file)
       file(READ "${dir}/status" status)
       string(STRIP "${status}" status)
     endif()
+    set(status_windows null)
+    if(EXISTS "${dir}/status.windows")
+      file(READ "${dir}/status.windows" status_windows)
+      string(STRIP "${status_windows}" status_windows)
+    endif()
     set(terminal false)
     if(EXISTS "${dir}/terminal")
       set(terminal true)
@@ -100,6 +108,9 @@ function(kelvash_case_rows cases_dir out_file)
     kelvash_json_string("${dir}" dir_json)
     kelvash_case_file("${dir}" stdout path stdout)
     kelvash_case_file("${dir}" stderr path stderr)
+    kelvash_case_file("${dir}" stdout.windows path stdout_windows)
+    kelvash_case_file("${dir}" stderr.windows path stderr_windows)
+    kelvash_case_file("${dir}" link text link)
     kelvash_case_file("${dir}" stdin path stdin)
     kelvash_case_file("${dir}" output-to text output_to)
     kelvash_case_file("${dir}" stream text stream)
@@ -128,8 +139,10 @@ function(kelvash_case_rows cases_dir out_file)
         kelvash_json_string("${environment}" env_json)
         list(APPEND rows "{\"name\": ${name_json}, \"case\": ${case_json}, \"dir\": ${dir_json},\
  \"command\": ${command_json}, \"env\": ${env_json}, \"input\": ${input}, \"stdout\": ${stdout},\
- \"stderr\": ${stderr}, \"status\": ${status}, \"terminal\": ${terminal}, \"output_to\": ${output_to},\
- \"stdin\": ${stdin}, \"stream\": ${stream}, \"fifo\": ${fifo}}")
+ \"stderr\": ${stderr}, \"status\": ${status}, \"stdout_windows\": ${stdout_windows},\
+ \"stderr_windows\": ${stderr_windows}, \"status_windows\": ${status_windows}, \"link\": ${link},\
+ \"terminal\": ${terminal}, \"output_to\": ${output_to}, \"stdin\": ${stdin}, \"stream\": ${stream},\
+ \"fifo\": ${fifo}}")
       endforeach()
     endforeach()
   endforeach()

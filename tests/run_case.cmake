@@ -3,109 +3,87 @@
 # only the case's tf.txt, its standard output, standard error and exit status
 # compared with the case's.
 #
-#   cmake -DCASE=<case dir> -DBIN_DIR=<dir of programs> -DWORK=<scratch dir>
-#         [-DNAME=<row name>] [-DRUN_COMMAND=<program and arguments>]
-#         [-DRUN_ENV=<NAME=value ...>] [-DNO_COLOR=ON]
-#         [-DEXE_SUFFIX=.exe] [-DEMULATOR=<runner;args>] [-DWINDOWS=ON]
+#   cmake -DROWS=<cases.json> -DROW=<index> -DBIN_DIR=<dir of programs>
+#         -DWORK=<scratch dir> [-DNO_COLOR=ON] [-DEXE_SUFFIX=.exe]
+#         [-DEMULATOR=<runner;args>] [-DWINDOWS=ON] [-DSCRIPT=<script(1)>]
+#         [-DCLOSE_FAILS=<library preloaded by the stream close-fails>]
 #         -P run_case.cmake
 #
-# A case folder holds:
-#   tf.txt    the input: a file or a folder; absent for "no tf.txt"
-#   link      tf.txt is made a symbolic link to the path this file holds (a
-#             device, say), when the case runs: a source tree keeps no link
-#   stdout    the expected standard output, byte for byte
-#   stderr    the expected standard error (absent: it must be empty)
-#   status    the expected exit status (absent: 0)
-#   command   one command per line, each a row of its own (absent: kelvash)
-#   env       one environment per line, NAME=value words; each command runs
-#             under each line, an empty line being a run with nothing set.
-#             NO_COLOR and TERM are unset for every row unless set here, so
-#             that the environment of whoever runs the tests never changes a
-#             result
-#   output-to a device to send standard output to instead of capturing it
-#   stdin     what standard input holds (absent: it is empty, /dev/null)
-#   stream    a condition of standard output that makes writing it fail, run
-#             by stream.sh (closed, broken-pipe, file-size-limit, ...); the
-#             status is the shell's, 128 + the signal's number for a signal
-#   fifo      tf.txt is a FIFO, fed the case's tf.txt by a writer that
-#             fifo.sh names (none, slow, never-closes)
-#   terminal  present: standard output is a terminal (a pseudo-terminal made
-#             by script(1), passed as -DSCRIPT=<path>), its line ends as written
+# The row (made by cmake/case_rows.cmake from the case's folder; the case
+# format is in docs/testing.md) says all there is to set up and to expect:
+# its command and environment, its input, the expected files, the status.
+# Nothing else of the case's folder is read here: only the files the row
+# names, and the tf.txt it copies.
 #
-# cmake/case_rows.cmake makes the rows, and tests/CMakeLists.txt passes each
-# one's RUN_COMMAND and RUN_ENV (default: kelvash, nothing set). With NO_COLOR=ON the row runs
-# with NO_COLOR=1 and expects the case's output less its colour sequences
-# (ESC [ digits and semicolons m): every other byte stays.
+# With NO_COLOR=ON the row runs with NO_COLOR=1 and expects the case's output
+# less its colour sequences (ESC [ digits and semicolons m): every other byte
+# stays.
 #
 # WINDOWS is set for a Windows build. Its programs read tf.txt and write in
 # text mode, so a CRLF in their output counts as LF; and where what Windows
 # gives differs (a CRLF or Ctrl-Z in the input, the system's error texts),
-# a file "<name>.windows" beside stdout, stderr or status takes its place.
+# the row's Windows files and status take the place of the others.
 
 cmake_minimum_required(VERSION 3.25)
 
-foreach(var CASE BIN_DIR WORK)
+foreach(var ROWS ROW BIN_DIR WORK)
   if(NOT DEFINED ${var})
     message(FATAL_ERROR "run_case.cmake: ${var} is not set")
   endif()
 endforeach()
 
-get_filename_component(case_name "${CASE}" NAME)
-if(NOT DEFINED NAME)
-  set(NAME "${case_name}")
+file(READ "${ROWS}" rows)
+string(JSON row GET "${rows}" ${ROW})
+# Each field of the row as row_<field>: a null one is empty, a flag ON or OFF.
+foreach(field name dir command env input stdout stderr status stdout_windows stderr_windows
+    status_windows link terminal output_to stdin stream fifo)
+  string(JSON row_${field} GET "${row}" ${field})
+endforeach()
+if(WINDOWS)
+  foreach(field stdout stderr status)
+    if(NOT row_${field}_windows STREQUAL "")
+      set(row_${field} "${row_${field}_windows}")
+    endif()
+  endforeach()
 endif()
-set(scratch "${WORK}/${NAME}")
+set(name "${row_name}")
+if(NO_COLOR)
+  string(APPEND name ".NO_COLOR=1")
+endif()
+
+set(scratch "${WORK}/${name}")
 set(run_dir "${scratch}/run")
 file(REMOVE_RECURSE "${scratch}")
 file(MAKE_DIRECTORY "${run_dir}")
 
-if(EXISTS "${CASE}/link")
-  file(STRINGS "${CASE}/link" target LIMIT_COUNT 1)
-  file(CREATE_LINK "${target}" "${run_dir}/tf.txt" SYMBOLIC)
-elseif(EXISTS "${CASE}/fifo")
+if(row_input STREQUAL "link")
+  file(CREATE_LINK "${row_link}" "${run_dir}/tf.txt" SYMBOLIC)
+elseif(NOT row_fifo STREQUAL "")
   # fifo.sh makes tf.txt in the run folder and reads the case's own.
-elseif(EXISTS "${CASE}/tf.txt" OR IS_SYMLINK "${CASE}/tf.txt")
-  file(COPY "${CASE}/tf.txt" DESTINATION "${run_dir}")
+elseif(row_input STREQUAL "file" OR row_input STREQUAL "folder")
+  file(COPY "${row_dir}/tf.txt" DESTINATION "${run_dir}")
   file(GLOB placeholders "${run_dir}/tf.txt/.keep")
   if(placeholders)
     file(REMOVE ${placeholders})
   endif()
 endif()
 
-if(NOT RUN_COMMAND)
-  set(RUN_COMMAND kelvash)
-endif()
-separate_arguments(command UNIX_COMMAND "${RUN_COMMAND}")
+separate_arguments(command UNIX_COMMAND "${row_command}")
 list(POP_FRONT command program)
 set(program "${BIN_DIR}/${program}${EXE_SUFFIX}")
 
-# The case file that holds what is expected on this platform.
-function(expected name out)
-  if(WINDOWS AND EXISTS "${CASE}/${name}.windows")
-    set(${out} "${CASE}/${name}.windows" PARENT_SCOPE)
-  else()
-    set(${out} "${CASE}/${name}" PARENT_SCOPE)
-  endif()
-endfunction()
-
-set(expected_status 0)
-expected(status status_file)
-if(EXISTS "${status_file}")
-  file(STRINGS "${status_file}" expected_status LIMIT_COUNT 1)
-endif()
-
 set(out_file "${scratch}/stdout")
-if(EXISTS "${CASE}/output-to")
-  file(STRINGS "${CASE}/output-to" out_file LIMIT_COUNT 1)
+if(NOT row_output_to STREQUAL "")
+  set(out_file "${row_output_to}")
 endif()
 set(err_file "${scratch}/stderr")
 
-separate_arguments(environment UNIX_COMMAND "${RUN_ENV}")
+separate_arguments(environment UNIX_COMMAND "${row_env}")
 if(NO_COLOR)
   list(APPEND environment NO_COLOR=1)
 endif()
 
-if(EXISTS "${CASE}/terminal")
+if(row_terminal)
   # script(1) runs a shell command on a new pseudo-terminal; stty keeps the
   # terminal from turning LF into CRLF, so the bytes compare as written.
   set(shell_command "stty -onlcr && exec env -u NO_COLOR -u TERM")
@@ -117,21 +95,23 @@ if(EXISTS "${CASE}/terminal")
 else()
   # The shell scripts set up the condition and run the rest of the line.
   set(wrappers "")
-  if(EXISTS "${CASE}/fifo")
-    file(STRINGS "${CASE}/fifo" writer LIMIT_COUNT 1)
-    list(APPEND wrappers sh "${CMAKE_CURRENT_LIST_DIR}/fifo.sh" "${writer}" "${CASE}/tf.txt")
+  if(NOT row_fifo STREQUAL "")
+    list(APPEND wrappers sh "${CMAKE_CURRENT_LIST_DIR}/fifo.sh" "${row_fifo}" "${row_dir}/tf.txt")
   endif()
-  if(EXISTS "${CASE}/stream")
-    file(STRINGS "${CASE}/stream" condition LIMIT_COUNT 1)
-    list(APPEND wrappers sh "${CMAKE_CURRENT_LIST_DIR}/stream.sh" "${condition}" "${scratch}")
+  if(NOT row_stream STREQUAL "")
+    list(APPEND wrappers sh "${CMAKE_CURRENT_LIST_DIR}/stream.sh" "${row_stream}" "${scratch}")
   endif()
-  set(run ${CMAKE_COMMAND} -E env --unset=NO_COLOR --unset=TERM ${environment}
+  set(helpers "")
+  if(CLOSE_FAILS)
+    set(helpers "KELVASH_CLOSE_FAILS=${CLOSE_FAILS}")
+  endif()
+  set(run ${CMAKE_COMMAND} -E env --unset=NO_COLOR --unset=TERM ${helpers} ${environment}
     ${wrappers} ${EMULATOR} "${program}" ${command})
 endif()
 
 set(input_file /dev/null)
-if(EXISTS "${CASE}/stdin")
-  set(input_file "${CASE}/stdin")
+if(NOT row_stdin STREQUAL "")
+  set(input_file "${row_stdin}")
 endif()
 
 execute_process(
@@ -145,8 +125,8 @@ execute_process(
 
 set(failures "")
 
-if(NOT "${status}" STREQUAL "${expected_status}")
-  string(APPEND failures "exit status: expected ${expected_status}, got ${status}\n")
+if(NOT "${status}" STREQUAL "${row_status}")
+  string(APPEND failures "exit status: expected ${row_status}, got ${status}\n")
 endif()
 
 # Shows a text with its control bytes spelled out, so that a difference in
@@ -218,15 +198,13 @@ function(compare what expected_file actual_file)
   endif()
 endfunction()
 
-if(NOT EXISTS "${CASE}/output-to")
-  expected(stdout stdout_file)
-  compare("standard output" "${stdout_file}" "${out_file}")
+if(row_output_to STREQUAL "")
+  compare("standard output" "${row_stdout}" "${out_file}")
 endif()
-expected(stderr stderr_file)
-compare("standard error" "${stderr_file}" "${err_file}")
+compare("standard error" "${row_stderr}" "${err_file}")
 
 if(failures)
-  string(JOIN " " ran ${environment} ${RUN_COMMAND})
+  string(JOIN " " ran ${environment} ${row_command})
   message(NOTICE "${failures}")
-  message(FATAL_ERROR "case ${NAME} failed (ran: ${ran})")
+  message(FATAL_ERROR "case ${name} failed (ran: ${ran})")
 endif()

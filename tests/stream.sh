@@ -14,6 +14,13 @@
 #   file-size-ignored   the same, with SIGXFSZ ignored, as a parent may leave it
 #   stdin-closed        standard input is not open: the first file opened gets
 #                       descriptor 0
+#   close-fails         a file whose close fails with ENOSPC after every write
+#                       went well, as on a network or FUSE file system (a
+#                       library preloaded into the program; its path in
+#                       KELVASH_CLOSE_FAILS)
+#   few-descriptors     at most 5 open descriptors: 2 besides the standard ones
+#   hung-up, sealed, write-sizes, typed-late
+#                       set up by streams.py, which tells what they are
 set -u
 condition=$1
 scratch=$2
@@ -31,6 +38,9 @@ broken_pipe() {
 case $condition in
     closed) "$@" >&- ;;
     stdin-closed) "$@" <&- ;;
+    close-fails) env LD_PRELOAD="$KELVASH_CLOSE_FAILS" "$@" >"$scratch/closed" ;;
+    few-descriptors) prlimit --nofile=5 "$@" 3>&- 4>&- 5>&- 6>&- 7>&- 8>&- 9>&- ;;
+    hung-up|sealed|write-sizes|typed-late) python3 "$(dirname "$0")/streams.py" "$condition" "$@" ;;
     broken-pipe) broken_pipe env --default-signal=PIPE "$@" ;;
     broken-pipe-ignored) broken_pipe env --ignore-signal=PIPE "$@" ;;
     full) "$@" >/dev/full ;;

@@ -4,16 +4,10 @@
 #include <cerrno>
 #include <cstring>
 
-#ifndef _WIN32
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
-
 #include "core/record.hpp"
 #include "core/state.hpp"
 #include "io/output.hpp"
+#include "io/waiting_read.hpp"
 
 namespace kelvash {
 
@@ -55,80 +49,6 @@ void report_too_long()
         DEFAULT_COLOURS);
 }
 
-#ifdef _WIN32
-
-std::FILE* open_stream(const char* path)
-{
-    return std::fopen(path, "r");
-}
-
-int next_char(std::FILE* in)
-{
-    return std::getc(in);
-}
-
-#else
-
-// How long a pipe as tf.txt is waited on: for its writer to write the first
-// byte (or go), and then for each next byte or the end.
-constexpr int PIPE_WAIT_MS = 2000;
-
-// True when `fd` has a byte to read or its writer has gone within the wait;
-// false, with errno set, when nothing came.
-bool wait_for_pipe(int fd)
-{
-    pollfd ready{fd, POLLIN, 0};
-    const int answer = poll(&ready, 1, PIPE_WAIT_MS);
-    if (answer == 0) {
-        errno = ETIMEDOUT;
-    }
-    return answer > 0;
-}
-
-// A FIFO opened the usual way blocks until some program opens it for
-// writing, which may be never. It is opened without waiting, and then waited
-// on for a bounded time only; every other kind of file is read as before.
-std::FILE* open_stream(const char* path)
-{
-    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        return nullptr;
-    }
-    struct stat info {};
-    bool usable = fstat(fd, &info) == 0;
-    if (usable && S_ISFIFO(info.st_mode)) {
-        usable = wait_for_pipe(fd);
-    } else if (usable) {
-        usable = fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0;
-    }
-    std::FILE* in = usable ? fdopen(fd, "r") : nullptr;
-    if (in == nullptr) {
-        const int reason = errno;
-        close(fd);
-        errno = reason;
-    }
-    return in;
-}
-
-// getc, but a pipe with nothing to read yet is waited on for a bounded time;
-// a pipe that stays silent fails like a read with errno ETIMEDOUT.
-int next_char(std::FILE* in)
-{
-    for (;;) {
-        errno = 0;
-        const int c = std::getc(in);
-        if (c != EOF || std::ferror(in) == 0 || errno != EAGAIN) {
-            return c;
-        }
-        if (!wait_for_pipe(fileno(in))) {
-            return EOF;
-        }
-        std::clearerr(in);
-    }
-}
-
-#endif
-
 }  // namespace
 
 void input_from_file(const char* path)
@@ -166,7 +86,7 @@ std::FILE* open_input()
     if (input_path == nullptr) {
         return stdin;
     }
-    std::FILE* in = open_stream(input_path);
+    std::FILE* in = open_waiting(input_path);
     if (in == nullptr) {
         run_record.cannot_open = true;
         report_file_error("open");
@@ -179,7 +99,7 @@ Load load_text(std::FILE* in)
     State& s = state;
     const int from = s.a;
     for (;;) {
-        s.checker = from_memory ? next_memory_char() : next_char(in);
+        s.checker = from_memory ? next_memory_char() : next_char_waiting(in);
         if (s.checker == EOF) {
             break;
         }

@@ -23,6 +23,9 @@ bool colours = true;
 int write_error = 0;
 bool in_memory = false;
 std::size_t flushed = 0;  // bytes that left the buffer since output_to
+// What output_write wrote, and its first failure: kept across output_to.
+std::size_t written = 0;
+int write_failure = 0;
 
 std::FILE* target()
 {
@@ -137,6 +140,18 @@ void put_colour(Colour colour)
     }
 }
 
+void output_write(std::string_view text)
+{
+    if (text.empty()) {
+        return;
+    }
+    written += text.size();
+    errno = 0;
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() && write_failure == 0) {
+        write_failure = errno != 0 ? errno : EIO;
+    }
+}
+
 unsigned char output_last_byte()
 {
     return last_byte;
@@ -158,7 +173,13 @@ int finish_output(const char* program, int status)
     // when the stream is closed; the first failure is the one to report. The
     // stream is checked before it is closed because Windows' fclose returns 0
     // even when the flush it made failed.
+    if (in_memory) {
+        output_to(nullptr);  // what a run held was never to be written
+    }
     int reason = output_flush();
+    if (reason == 0) {
+        reason = write_failure;
+    }
     errno = 0;
     if (reason == 0 && (std::fflush(stdout) != 0 || std::ferror(stdout) != 0)) {
         reason = errno != 0 ? errno : EIO;
@@ -168,7 +189,7 @@ int finish_output(const char* program, int status)
         reason = errno != 0 ? errno : EIO;
     }
     // A run that wrote nothing lost nothing, even to a closed stream.
-    if (reason == 0 || output_count() == 0) {
+    if (reason == 0 || output_count() + written == 0) {
         return status;
     }
     std::fputs(program, stderr);

@@ -83,6 +83,11 @@ unsigned char output_last_byte();
 // write is reported again by every later flush.
 int output_flush();
 
+// A front end's own output beside runs held in memory (kelvash-check's
+// reports): written to standard output at once, past the buffer. The first
+// failed write is kept and told by finish_output.
+void output_write(std::string_view text);
+
 // Call first in a program's main: a write past the file-size limit then
 // fails and is reported, rather than ending the program by a signal.
 void output_prepare();

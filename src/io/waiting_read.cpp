@@ -1,0 +1,93 @@
+// SPDX-License-Identifier: MIT
+#include "io/waiting_read.hpp"
+
+#include <cerrno>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace kelvash {
+
+#ifdef _WIN32
+
+std::FILE* open_waiting(const char* path)
+{
+    return std::fopen(path, "r");
+}
+
+int next_char_waiting(std::FILE* in)
+{
+    return std::getc(in);
+}
+
+#else
+
+namespace {
+
+// How long a pipe is waited on: for its writer to write the first
+// byte (or go), and then for each next byte or the end.
+constexpr int PIPE_WAIT_MS = 2000;
+
+// True when `fd` has a byte to read or its writer has gone within the wait;
+// false, with errno set, when nothing came.
+bool wait_for_pipe(int fd)
+{
+    pollfd ready{fd, POLLIN, 0};
+    const int answer = poll(&ready, 1, PIPE_WAIT_MS);
+    if (answer == 0) {
+        errno = ETIMEDOUT;
+    }
+    return answer > 0;
+}
+
+}  // namespace
+
+// A FIFO opened the usual way blocks until some program opens it for
+// writing, which may be never. It is opened without waiting, and then waited
+// on for a bounded time only; every other kind of file is read as before.
+std::FILE* open_waiting(const char* path)
+{
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return nullptr;
+    }
+    struct stat info {};
+    bool usable = fstat(fd, &info) == 0;
+    if (usable && S_ISFIFO(info.st_mode)) {
+        usable = wait_for_pipe(fd);
+    } else if (usable) {
+        usable = fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0;
+    }
+    std::FILE* in = usable ? fdopen(fd, "r") : nullptr;
+    if (in == nullptr) {
+        const int reason = errno;
+        close(fd);
+        errno = reason;
+    }
+    return in;
+}
+
+// getc, but a pipe with nothing to read yet is waited on for a bounded time;
+// a pipe that stays silent fails like a read with errno ETIMEDOUT.
+int next_char_waiting(std::FILE* in)
+{
+    for (;;) {
+        errno = 0;
+        const int c = std::getc(in);
+        if (c != EOF || std::ferror(in) == 0 || errno != EAGAIN) {
+            return c;
+        }
+        if (!wait_for_pipe(fileno(in))) {
+            return EOF;
+        }
+        std::clearerr(in);
+    }
+}
+
+#endif
+
+}  // namespace kelvash

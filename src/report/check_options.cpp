@@ -1,0 +1,377 @@
+// SPDX-License-Identifier: MIT
+#include "report/check_options.hpp"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <string_view>
+
+namespace kelvash {
+
+const char* const CHECK_USAGE = "usage: kelvash-check [OPTIONS] [PATH...]\n";
+
+const char* const CHECK_HELP =
+    "\n"
+    "Runs each PATH as kelvash runs tf.txt, in one process, and tells whether it was\n"
+    "accepted, or where and why it was rejected. A PATH is a file, a folder (its\n"
+    "tf.txt) or - (standard input); with none, ./tf.txt.\n"
+    "\n"
+    "  --json                 one JSON object per input (JSON Lines)\n"
+    "  --steps                with --json, the steps of the number scan too\n"
+    "  --program=NAME         run, tokens or reset (default: run)\n"
+    "  --expect=accepted      status 0 only when every input is accepted (default)\n"
+    "  --expect=rejected      status 0 only when every input is rejected\n"
+    "  --expect-total=N       status 0 only when every input is accepted with total N\n"
+    "  --files-from=FILE      also check the paths listed in FILE, one a line (- for\n"
+    "                         standard input)\n"
+    "  --files0-from=FILE     also check the paths in FILE, each ended by a NUL, as\n"
+    "                         find -print0 writes them (- for standard input)\n"
+    "  --color=WHEN           auto (default: on a terminal), always or never\n"
+    "                         (also spelt --colour)\n"
+    "  --lsp                  serve an editor as a language server on standard input\n"
+    "                         and output (alone, with no other argument)\n"
+    "  --help                 print this help and exit\n"
+    "  --version              print the version and exit\n"
+    "\n"
+    "An option's value follows an '=' or comes as the next argument (--program=run\n"
+    "or --program run; --color takes its value only after '='). A long option may\n"
+    "be shortened to any start that no other option shares (--prog tokens). An\n"
+    "option given twice counts once when both ask the same; every list is read, in\n"
+    "order, after the paths. Past a few thousand paths, give them in a list.\n"
+    "\n"
+    "Exit status: 0 as expected, 1 otherwise or when an input or a list could not\n"
+    "be read, 2 for a usage error. NO_COLOR set and not empty turns colours off.\n";
+
+namespace {
+
+enum class Id {
+    json,
+    steps,
+    colour,
+    program,
+    expect,
+    expect_total,
+    files_from,
+    files0_from,
+    help,
+    version,
+    lsp
+};
+
+enum class Takes { nothing, value, optional_value };
+
+struct Spec {
+    const char* name;  // with its "--"
+    Id id;
+    Takes takes;
+    const char* value = "";  // what its value is, for a usage error
+};
+
+constexpr std::array<Spec, 11> SPECS{{
+    {"--json", Id::json, Takes::nothing},
+    {"--steps", Id::steps, Takes::nothing},
+    {"--color", Id::colour, Takes::optional_value},
+    {"--colour", Id::colour, Takes::optional_value},
+    {"--program", Id::program, Takes::value, "run, tokens or reset"},
+    {"--expect", Id::expect, Takes::value, "accepted or rejected"},
+    {"--expect-total", Id::expect_total, Takes::value, "a 32-bit integer"},
+    {"--files-from", Id::files_from, Takes::value, "a file of paths, or - for standard input"},
+    {"--files0-from", Id::files0_from, Takes::value, "a file of paths, or - for standard input"},
+    {"--help", Id::help, Takes::nothing},
+    {"--version", Id::version, Takes::nothing},
+    {"--lsp", Id::lsp, Takes::nothing},
+}};
+
+bool starts_with(std::string_view text, std::string_view prefix)
+{
+    return text.substr(0, prefix.size()) == prefix;
+}
+
+// An option is any argument that starts with '-', up to a "--" of its own;
+// "-" alone is standard input.
+bool is_option(std::string_view arg)
+{
+    return starts_with(arg, "-") && arg != "-" && arg != "--";
+}
+
+bool parse_total(std::string_view text, int& total)
+{
+    long long value = 0;
+    const char* const end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (ec != std::errc{} || ptr != end || value < -2147483648LL || value > 2147483647LL) {
+        return false;
+    }
+    total = static_cast<int>(value);
+    return true;
+}
+
+// The option that `name` names: itself, or the one option it is the start
+// of (--color and --colour being one). Null with `problem` set otherwise.
+const Spec* find_spec(std::string_view name, std::string_view arg, std::string& problem)
+{
+    for (const Spec& spec : SPECS) {
+        if (name == spec.name) {
+            return &spec;
+        }
+    }
+    const Spec* found = nullptr;
+    std::string candidates;
+    bool ambiguous = false;
+    if (starts_with(name, "--") && name.size() > 2) {
+        for (const Spec& spec : SPECS) {
+            if (!starts_with(spec.name, name) || (found != nullptr && found->id == spec.id)) {
+                continue;
+            }
+            ambiguous = found != nullptr;
+            candidates += candidates.empty() ? "" : ", ";
+            candidates += spec.name;
+            found = found == nullptr ? &spec : found;
+        }
+    }
+    if (ambiguous) {
+        problem = "option '" + std::string(name) + "' is ambiguous: it could be " + candidates;
+        return nullptr;
+    }
+    if (found == nullptr) {
+        problem = "unknown option '" + std::string(arg) + "'";
+    }
+    return found;
+}
+
+// What was asked so far of an option that may come once, as it was spelt.
+struct Given {
+    std::string spelling;  // empty: not given
+};
+
+class Reader {
+   public:
+    Reader(int argc, char** argv, CheckOptions& options, std::string& problem)
+        : argc_(argc), argv_(argv), options_(options), problem_(problem)
+    {
+    }
+
+    CommandLine read();
+
+   private:
+    CommandLine option(int& i);
+    bool take(const Spec& spec, std::string_view value, bool has_value);
+    bool once(Given& given, std::string_view spelling, bool same);
+    bool colour(std::string_view value, bool has_value);
+    bool expect(const Spec& spec, std::string_view value);
+    bool lists_agree();
+
+    int argc_;
+    char** argv_;
+    CheckOptions& options_;
+    std::string& problem_;
+    Given colour_;
+    Given program_;
+    Given expected_;
+    bool expected_given_ = false;
+};
+
+CommandLine Reader::read()
+{
+    bool options_end = false;
+    for (int i = 1; i < argc_; ++i) {
+        const std::string_view arg = argv_[i];
+        if (!options_end && arg == "--") {
+            options_end = true;
+        } else if (options_end || !is_option(arg)) {
+            options_.paths.push_back(argv_[i]);
+        } else {
+            const CommandLine asked = option(i);
+            if (asked != CommandLine::check) {
+                return asked;
+            }
+        }
+    }
+    if (options_.steps && !options_.json) {
+        problem_ = "--steps goes with --json";
+        return CommandLine::usage_error;
+    }
+    return lists_agree() ? CommandLine::check : CommandLine::usage_error;
+}
+
+// Reads the option at argv[i], and its value, which may be the next argument.
+CommandLine Reader::option(int& i)
+{
+    const std::string_view arg = argv_[i];
+    const std::size_t equals = arg.find('=');
+    const std::string_view name = arg.substr(0, equals);
+    bool has_value = equals != std::string_view::npos;
+    std::string_view value = has_value ? arg.substr(equals + 1) : std::string_view();
+    const Spec* spec = find_spec(name, arg, problem_);
+    if (spec == nullptr) {
+        return CommandLine::usage_error;
+    }
+    if (spec->takes == Takes::nothing && has_value) {
+        problem_ = std::string(spec->name) + " takes no value, not '" + std::string(value) + "'";
+        return CommandLine::usage_error;
+    }
+    if (spec->takes == Takes::value && !has_value) {
+        if (i + 1 >= argc_) {
+            problem_ = std::string(spec->name) + " needs a value: " + spec->value;
+            return CommandLine::usage_error;
+        }
+        i += 1;
+        value = argv_[i];
+        has_value = true;
+    }
+    if (spec->id == Id::help) {
+        return CommandLine::help;
+    }
+    if (spec->id == Id::version) {
+        return CommandLine::version;
+    }
+    if (spec->id == Id::lsp) {
+        if (argc_ != 2) {
+            problem_ = "--lsp takes no other argument";
+            return CommandLine::usage_error;
+        }
+        return CommandLine::lsp;
+    }
+    return take(*spec, value, has_value) ? CommandLine::check : CommandLine::usage_error;
+}
+
+// Notes an option that counts once: given again, it must ask the same.
+bool Reader::once(Given& given, std::string_view spelling, bool same)
+{
+    if (!given.spelling.empty() && !same) {
+        problem_ = given.spelling + " and " + std::string(spelling) +
+                   " ask different things; give only one";
+        return false;
+    }
+    if (given.spelling.empty()) {
+        given.spelling = spelling;
+    }
+    return true;
+}
+
+bool Reader::colour(std::string_view value, bool has_value)
+{
+    ColourChoice choice = ColourChoice::automatic;
+    if (!has_value || value == "always") {
+        choice = ColourChoice::always;
+    } else if (value == "never") {
+        choice = ColourChoice::never;
+    } else if (value != "auto") {
+        problem_ = "--color takes auto, always or never, not '" + std::string(value) + "'";
+        return false;
+    }
+    const std::string spelling =
+        has_value ? "--color=" + std::string(value) : std::string("--color");
+    if (!once(colour_, spelling, colour_.spelling.empty() || options_.colour == choice)) {
+        return false;
+    }
+    options_.colour = choice;
+    return true;
+}
+
+bool Reader::expect(const Spec& spec, std::string_view value)
+{
+    Expectation asked;
+    if (spec.id == Id::expect_total) {
+        asked.expect = Expect::total;
+        if (!parse_total(value, asked.total)) {
+            problem_ = "--expect-total takes a 32-bit integer, not '" + std::string(value) + "'";
+            return false;
+        }
+    } else if (value == "accepted") {
+        asked.expect = Expect::accepted;
+    } else if (value == "rejected") {
+        asked.expect = Expect::rejected;
+    } else {
+        problem_ = "--expect takes accepted or rejected, not '" + std::string(value) + "'";
+        return false;
+    }
+    const bool same = !expected_given_ || (options_.expected.expect == asked.expect &&
+                                           options_.expected.total == asked.total);
+    if (!once(expected_, std::string(spec.name) + "=" + std::string(value), same)) {
+        return false;
+    }
+    expected_given_ = true;
+    options_.expected = asked;
+    return true;
+}
+
+bool Reader::take(const Spec& spec, std::string_view value, bool has_value)
+{
+    switch (spec.id) {
+        case Id::json:
+            options_.json = true;
+            return true;
+        case Id::steps:
+            options_.steps = true;
+            return true;
+        case Id::colour:
+            return colour(value, has_value);
+        case Id::program: {
+            const Program* program = find_program(value);
+            if (program == nullptr) {
+                problem_ = "no program named '" + std::string(value) + "' (run, tokens or reset)";
+                return false;
+            }
+            const bool same = program_.spelling.empty() || program == options_.program;
+            if (!once(program_, "--program=" + std::string(value), same)) {
+                return false;
+            }
+            options_.program = program;
+            return true;
+        }
+        case Id::expect:
+        case Id::expect_total:
+            return expect(spec, value);
+        case Id::files_from:
+        case Id::files0_from:
+            if (value.empty()) {
+                problem_ = std::string(spec.name) + " needs a file name, not an empty one";
+                return false;
+            }
+            options_.lists.push_back({value.data(), spec.id == Id::files0_from ? '\0' : '\n'});
+            return true;
+        case Id::help:
+        case Id::version:
+        case Id::lsp:
+            break;
+    }
+    return true;
+}
+
+// Standard input can be read once: as one list, or as one input.
+bool Reader::lists_agree()
+{
+    const char* stdin_list = nullptr;
+    for (const PathListSource& list : options_.lists) {
+        if (std::string_view(list.name) != "-") {
+            continue;
+        }
+        if (stdin_list != nullptr) {
+            problem_ = "two lists from standard input ('-'); it can be read only once";
+            return false;
+        }
+        stdin_list = list.separator == '\0' ? "--files0-from=-" : "--files-from=-";
+    }
+    if (stdin_list == nullptr) {
+        return true;
+    }
+    const bool stdin_input = std::ranges::any_of(
+        options_.paths, [](const char* path) { return std::string_view(path) == "-"; });
+    if (stdin_input) {
+        problem_ =
+            std::string("'-' as an input beside ") + stdin_list + ": standard input is the list";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+CommandLine read_command_line(int argc, char** argv, CheckOptions& options, std::string& problem)
+{
+    options.program = &programs().front();
+    return Reader(argc, argv, options, problem).read();
+}
+
+}  // namespace kelvash

@@ -1,0 +1,48 @@
+// SPDX-License-Identifier: MIT
+// kelvash-check's command line: the options, wherever they stand among the
+// paths, read in one pass into what the run needs.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/programs.hpp"
+#include "report/verdict.hpp"
+
+namespace kelvash {
+
+enum class ColourChoice { automatic, always, never };
+
+// A list of paths to read: one a line, or NUL-separated.
+struct PathListSource {
+    const char* name;  // "-" for standard input
+    char separator;    // '\n' or '\0'
+};
+
+struct CheckOptions {
+    const Program* program = nullptr;  // "run" unless asked
+    bool json = false;
+    bool steps = false;
+    ColourChoice colour = ColourChoice::automatic;
+    Expectation expected;
+    std::vector<const char*> paths;     // as given, in order
+    std::vector<PathListSource> lists;  // as given, in order
+};
+
+// What the command line asks for beyond the options.
+enum class CommandLine {
+    check,  // run the checks
+    help,
+    version,
+    lsp,          // serve an editor as a language server
+    usage_error,  // `problem` says which option and why
+};
+
+// Reads argv into `options`; on a usage error, `problem` tells it.
+CommandLine read_command_line(int argc, char** argv, CheckOptions& options, std::string& problem);
+
+// The usage line and the --help text.
+extern const char* const CHECK_USAGE;
+extern const char* const CHECK_HELP;
+
+}  // namespace kelvash

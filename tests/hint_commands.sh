@@ -1,0 +1,67 @@
+#!/bin/sh
+# SPDX-License-Identifier: MIT
+# The command that kelvash-check's hint gives for a statement followed by a
+# line end must do what it says: run by a shell, it writes the statement
+# without the line end, byte for byte. A statement that printf would not
+# write as it stands gets no command; a file name that begins with '-' is
+# never put in one, where a command would take it for an option.
+#
+#   hint_commands.sh <kelvash-check> <scratch dir>
+set -u
+checker=$1
+scratch=$2
+failures=0
+
+# name|contents as a printf format|whether a command must be given
+rows='a.txt|printcal([5]);\n|yes
+crlf.txt|printcal([5]);\r\n|yes
+sub/a.txt|printcal([5]);\n|yes
+-a.txt|printcal([5]);\n|yes
+a b.txt|printcal([5]);\n|yes
+pct.txt|%%x;\n|no
+pct_d.txt|printcal(%%d);\n|no
+quote.txt|printcal('\''5'\'');\n|no
+backslash.txt|printcal(\\n5);\n|no'
+
+fail() {
+    echo "$name: $*"
+    failures=$((failures + 1))
+}
+
+old_ifs=$IFS
+IFS='
+'
+for row in $rows; do
+    IFS='|' read -r name contents wanted <<EOF
+$row
+EOF
+    IFS=$old_ifs
+    dir=$scratch/$(printf '%s' "$name" | tr -c 'A-Za-z0-9.\n' _)
+    rm -rf "$dir" && mkdir -p "$dir/checked/sub" "$dir/written/sub" || exit 1
+    # shellcheck disable=SC2059 # the contents are a printf format
+    printf "$contents" > "$dir/checked/$name"
+    statement=$(printf "$contents" | tr -d '\r\n'; printf x)
+    statement=${statement%x}
+    hint=$(cd "$dir/checked" && "$checker" -- "$name" | grep '^hint: ')
+    [ -n "$hint" ] || fail "no hint"
+    command=$(printf '%s\n' "$hint" | grep -o "printf '[^']*' > [^ ]*" | head -n 1)
+    if [ -z "$command" ]; then
+        [ "$wanted" = no ] || fail "no command in the hint: $hint"
+        IFS='
+'
+        continue
+    fi
+    target=${command##*> }
+    case $target in
+    -*) fail "the command names a file that begins with '-': $command" ;;
+    esac
+    if ! (cd "$dir/written" && sh -c "$command"); then
+        fail "the command failed: $command"
+    elif [ "$(cat "$dir/written/$target"; printf x)" != "${statement}x" ]; then
+        fail "'$command' writes $(od -An -c "$dir/written/$target"), not the statement"
+    fi
+    IFS='
+'
+done
+IFS=$old_ifs
+exit $((failures > 0))
