@@ -374,7 +374,7 @@ Json Server::initialize(const Json& params)
         {"documentFormattingProvider", true},
     };
     return {{"capabilities", capabilities},
-            {"serverInfo", {{"name", "kelvash-check"}, {"version", KELVASH_VERSION}}}};
+            {"serverInfo", {{"name", "kelvash-check"}}}};
 }
 
 Server::Document* Server::document_of(const Json& params)

@@ -67,7 +67,7 @@ struct Spec {
     const char* value = "";  // what its value is, for a usage error
 };
 
-constexpr std::array<Spec, 11> SPECS{{
+constexpr std::array<Spec, 12> SPECS{{
     {"--json", Id::json, Takes::nothing},
     {"--steps", Id::steps, Takes::nothing},
     {"--color", Id::colour, Takes::optional_value},
