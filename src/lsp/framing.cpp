@@ -72,6 +72,34 @@ bool skip_bytes(std::FILE* in, std::size_t count)
     return true;
 }
 
+// Reads one header line into `length`; returns what is wrong with it, if
+// anything.
+std::string header_problem(const std::string& line, bool too_long, int lines, std::size_t& length,
+                           bool& length_given)
+{
+    const std::size_t colon = line.find(':');
+    if (too_long) {
+        return "a header line longer than " + std::to_string(MAX_HEADER_LINE) + " bytes";
+    }
+    if (lines > MAX_HEADER_LINES) {
+        return "more than " + std::to_string(MAX_HEADER_LINES) + " header lines";
+    }
+    if (colon == std::string::npos) {
+        return "a header line without ':': '" + line + "'";
+    }
+    if (!equal_ignoring_case(trimmed(std::string_view(line).substr(0, colon)), "Content-Length")) {
+        return {};
+    }
+    length_given = true;
+    const std::string_view value = trimmed(std::string_view(line).substr(colon + 1));
+    const char* const end = value.data() + value.size();
+    const auto [ptr, ec] = std::from_chars(value.data(), end, length);
+    if (value.empty() || ec != std::errc{} || ptr != end) {
+        return "Content-Length is not a number: '" + std::string(value) + "'";
+    }
+    return {};
+}
+
 }  // namespace
 
 Frame read_message(std::FILE* in, std::string& body, std::string& problem)
@@ -89,26 +117,12 @@ Frame read_message(std::FILE* in, std::string& body, std::string& problem)
             return Frame::end;
         }
     } while (line.empty() && !too_long);
+    // The header is read to its end whatever is wrong with it; the first
+    // problem is the one told.
     for (;;) {
         lines += 1;
         if (problem.empty()) {
-            const std::size_t colon = line.find(':');
-            if (too_long) {
-                problem = "a header line longer than " + std::to_string(MAX_HEADER_LINE) + " bytes";
-            } else if (lines > MAX_HEADER_LINES) {
-                problem = "more than " + std::to_string(MAX_HEADER_LINES) + " header lines";
-            } else if (colon == std::string::npos) {
-                problem = "a header line without ':': '" + line + "'";
-            } else if (equal_ignoring_case(trimmed(std::string_view(line).substr(0, colon)),
-                                           "Content-Length")) {
-                const std::string_view value = trimmed(std::string_view(line).substr(colon + 1));
-                const char* const end = value.data() + value.size();
-                const auto [ptr, ec] = std::from_chars(value.data(), end, length);
-                if (value.empty() || ec != std::errc{} || ptr != end) {
-                    problem = "Content-Length is not a number: '" + std::string(value) + "'";
-                }
-                length_given = true;
-            }
+            problem = header_problem(line, too_long, lines, length, length_given);
         }
         if (!read_line(in, line, too_long)) {
             if (problem.empty()) {
@@ -144,7 +158,8 @@ Frame read_message(std::FILE* in, std::string& body, std::string& problem)
 bool write_message(std::FILE* out, std::string_view body)
 {
     char header[64];
-    const int size = std::snprintf(header, sizeof header, "Content-Length: %zu\r\n\r\n", body.size());
+    const int size =
+        std::snprintf(header, sizeof header, "Content-Length: %zu\r\n\r\n", body.size());
     const auto header_size = static_cast<std::size_t>(size);
     return std::fwrite(header, 1, header_size, out) == header_size &&
            std::fwrite(body.data(), 1, body.size(), out) == body.size() && std::fflush(out) == 0;

@@ -69,8 +69,8 @@ void keyword_faults(std::string_view text, const RunOutcome& outcome, Reading& r
     // A keyword in other letter case is the keyword mistyped.
     bool same_letters = text.size() >= KEYWORD.size();
     for (std::size_t i = 0; same_letters && i < KEYWORD.size(); ++i) {
-        same_letters = (static_cast<unsigned char>(text[i]) | 0x20U) ==
-                       static_cast<unsigned char>(KEYWORD[i]);
+        same_letters =
+            (static_cast<unsigned char>(text[i]) | 0x20U) == static_cast<unsigned char>(KEYWORD[i]);
     }
     if (same_letters) {
         fault.fixes.push_back({"Write \"printcal\"", {{0, 8, std::string(KEYWORD)}}});
@@ -114,8 +114,8 @@ void terminator_faults(std::string_view text, const RunOutcome& outcome, Reading
                                    "write the file without it",
                                statement_end);
         fault.end = static_cast<int>(length);
-        fault.fixes.push_back(deletion("Remove the line end after the ';'", statement_end,
-                                       static_cast<int>(length)));
+        fault.fixes.push_back(
+            deletion("Remove the line end after the ';'", statement_end, static_cast<int>(length)));
         reading.faults.push_back(fault);
         return;
     }
@@ -150,7 +150,8 @@ Reading read_buffer(std::string_view text, std::string_view /*name*/)
     input_from_file(INPUT_FILE);
 
     Reading reading;
-    reading.outcome = run_record;
+    const RunOutcome& outcome_of_run = run_record;  // the steps are copied apart
+    reading.outcome = outcome_of_run;
     reading.steps.assign(run_record.steps, run_record.steps + run_record.step_count);
     reading.keyword_matched = state.code;
     const RunOutcome& outcome = reading.outcome;

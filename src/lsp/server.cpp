@@ -216,10 +216,11 @@ std::string hover_words(std::string_view text, const Reading& reading, int at)
     }
     add_sentence(words, step_words(reading, at));
     if (at == outcome.length - 1 && !outcome.keyword_missing) {
-        add_sentence(words, outcome.terminator_missing
-                                ? "The terminator check fails: " +
-                                      terminator_reason(text, outcome.length) + "."
-                                : std::string("The terminator check passes: the last character is ;."));
+        add_sentence(
+            words,
+            outcome.terminator_missing
+                ? "The terminator check fails: " + terminator_reason(text, outcome.length) + "."
+                : std::string("The terminator check passes: the last character is ;."));
         if (outcome.accepted) {
             add_sentence(words, "results: " + std::to_string(outcome.total));
         }
@@ -273,8 +274,8 @@ bool Server::handle(std::string_view body)
     const bool has_id = message.is_object() && message.contains("id");
     if (!method.is_string()) {
         // A response to the server, which asks nothing, is dropped.
-        if (!message.is_object() || !(has_id && (message.contains("result") ||
-                                                 message.contains("error")))) {
+        if (!message.is_object() ||
+            !(has_id && (message.contains("result") || message.contains("error")))) {
             log_line("a message that is neither a request nor a notification");
             error(has_id ? id : Json(nullptr), INVALID_REQUEST,
                   "a message needs a method, or must be a response");
@@ -355,8 +356,8 @@ void Server::notification(std::string_view method, const Json& params)
 
 Json Server::initialize(const Json& params)
 {
-    const Json& offered = member(member(member(params, "capabilities"), "general"),
-                                 "positionEncodings");
+    const Json& offered =
+        member(member(member(params, "capabilities"), "general"), "positionEncodings");
     encoding_ = Encoding::utf16;
     if (offered.is_array()) {
         for (const Json& name : offered) {
@@ -373,8 +374,7 @@ Json Server::initialize(const Json& params)
         {"inlayHintProvider", true},
         {"documentFormattingProvider", true},
     };
-    return {{"capabilities", capabilities},
-            {"serverInfo", {{"name", "kelvash-check"}}}};
+    return {{"capabilities", capabilities}, {"serverInfo", {{"name", "kelvash-check"}}}};
 }
 
 Server::Document* Server::document_of(const Json& params)
@@ -385,6 +385,12 @@ Server::Document* Server::document_of(const Json& params)
     }
     const auto found = documents_.find(uri.get<std::string>());
     return found == documents_.end() ? nullptr : &found->second;
+}
+
+void Server::note_version(Document& document, const Json& version)
+{
+    document.versioned = version.is_number_integer();
+    document.version = integer(version);
 }
 
 void Server::open(const Json& params)
@@ -400,7 +406,7 @@ void Server::open(const Json& params)
     Document& document = documents_[key];
     document.text = text.get<std::string>();
     document.name = name_of(key);
-    document.version = member(item, "version");
+    note_version(document, member(item, "version"));
     document.reading = read_buffer(document.text, document.name);
     publish(key, document);
 }
@@ -420,8 +426,8 @@ void Server::change(const Json& params)
         }
         const Json& range = member(change, "range");
         if (range.is_object()) {
-            const int start = offset_of(document->text, position_from(member(range, "start")),
-                                        encoding_);
+            const int start =
+                offset_of(document->text, position_from(member(range, "start")), encoding_);
             int end = offset_of(document->text, position_from(member(range, "end")), encoding_);
             end = end < start ? start : end;
             document->text.replace(static_cast<std::size_t>(start),
@@ -430,7 +436,7 @@ void Server::change(const Json& params)
             document->text = text.get<std::string>();
         }
     }
-    document->version = member(member(params, "textDocument"), "version");
+    note_version(*document, member(member(params, "textDocument"), "version"));
     document->reading = read_buffer(document->text, document->name);
     const Json& uri = member(member(params, "textDocument"), "uri");
     publish(uri.get<std::string>(), *document);
@@ -477,7 +483,7 @@ void Server::publish(const std::string& uri, const Document& document)
         diagnostics.push_back(diagnostic(document, fault));
     }
     Json params = {{"uri", uri}, {"diagnostics", std::move(diagnostics)}};
-    if (document.version.is_number_integer()) {
+    if (document.versioned) {
         params["version"] = document.version;
     }
     send({{"jsonrpc", "2.0"},
@@ -489,7 +495,8 @@ Json Server::text_edits(const Document& document, const Fix& fix) const
 {
     Json edits = Json::array();
     for (const Edit& edit : fix.edits) {
-        edits.push_back({{"range", range(document, edit.start, edit.end)}, {"newText", edit.insert}});
+        edits.push_back(
+            {{"range", range(document, edit.start, edit.end)}, {"newText", edit.insert}});
     }
     return edits;
 }
@@ -539,9 +546,10 @@ Json Server::hover(const Json& params)
     if (at >= static_cast<int>(document->text.size())) {
         return nullptr;
     }
-    return {{"contents",
-             {{"kind", "plaintext"}, {"value", hover_words(document->text, document->reading, at)}}},
-            {"range", range(*document, at, at + 1)}};
+    return {
+        {"contents",
+         {{"kind", "plaintext"}, {"value", hover_words(document->text, document->reading, at)}}},
+        {"range", range(*document, at, at + 1)}};
 }
 
 Json Server::inlay_hints(const Json& params)

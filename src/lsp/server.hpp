@@ -7,10 +7,9 @@
 
 #include <cstdio>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
 
 #include "lsp/position.hpp"
 #include "lsp/reading.hpp"
@@ -20,7 +19,7 @@ namespace kelvash::lsp {
 using Json = nlohmann::json;
 
 class Server {
-public:
+   public:
     // Messages to the client go to `out`, framed.
     explicit Server(std::FILE* out) : out_(out) {}
 
@@ -30,14 +29,21 @@ public:
     void malformed(std::string_view problem);
 
     // The exit status: 0 when the client asked to shut down first.
-    int status() const { return shutdown_ ? 0 : 1; }
-    bool write_failed() const { return write_failed_; }
+    int status() const
+    {
+        return shutdown_ ? 0 : 1;
+    }
+    bool write_failed() const
+    {
+        return write_failed_;
+    }
 
-private:
+   private:
     struct Document {
         std::string text;
         std::string name;  // the file's name, as the hints name it
-        Json version;
+        int version = 0;
+        bool versioned = false;  // the client gave a version
         Reading reading;
     };
 
@@ -48,6 +54,7 @@ private:
     void notification(std::string_view method, const Json& params);
 
     Json initialize(const Json& params);
+    static void note_version(Document& document, const Json& version);
     void open(const Json& params);
     void change(const Json& params);
     void close(const Json& params);

@@ -61,9 +61,9 @@ enum class Id {
 enum class Takes { nothing, value, optional_value };
 
 struct Spec {
-    const char* name;  // with its "--"
-    Id id;
-    Takes takes;
+    const char* name = nullptr;  // with its "--"
+    Id id = Id::help;
+    Takes takes = Takes::nothing;
     const char* value = "";  // what its value is, for a usage error
 };
 
