@@ -3,7 +3,9 @@
 # The real editors on kelvash-check's diagnostics, headless: Vim's :make with
 # its default errorformat and Emacs' M-x compile with compilation-mode's
 # defaults must take each error to its file, line and column, in order, and
-# skip the accepted input and the lines that follow an error.
+# skip the accepted input and the lines that follow an error. An editor that
+# is not installed makes the test a skip (status 77) that names it, once the
+# other one has passed.
 #
 #   tests/editor_jump.sh <kelvash-check> <work dir>
 set -eu
@@ -17,6 +19,7 @@ printf 'printCal([5]);' > keyword.txt  # the first character that differs: line 
 printf 'two.txt:2:3\nkeyword.txt:1:6\n' > expected
 command="$checker ok.txt two.txt keyword.txt"
 failed=0
+missing=""
 
 check() {  # <editor> <file it wrote>
     if ! cmp -s expected "$2"; then
@@ -36,8 +39,7 @@ if command -v vim >/dev/null; then
         -c 'silent cnext' -c "$where" -c 'qa!' < /dev/null > vim.log 2>&1 || true
     check Vim vim.out
 else
-    echo "vim is not installed"
-    failed=1
+    missing="$missing vim"
 fi
 
 if command -v emacs >/dev/null; then
@@ -56,7 +58,10 @@ if command -v emacs >/dev/null; then
         (write-region out nil \"emacs.out\")))" > emacs.log 2>&1 || { cat emacs.log; true; }
     check Emacs emacs.out
 else
-    echo "emacs is not installed"
-    failed=1
+    missing="$missing emacs"
 fi
-exit $failed
+[ "$failed" = 0 ] || exit 1
+if [ -n "$missing" ]; then
+    echo "skipped: not installed:$missing"
+    exit 77
+fi

@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: MIT
 # The grader recipes of docs/checker.md, taken from that page itself and run on a
 # small folder of submissions: one that adds up to 15, one with a final line
-# feed, one that adds up to 16 and one with no tf.txt.
+# feed, one that adds up to 16 and one with no tf.txt. The Gradescope recipe
+# needs jq: without it that part is a skip (status 77) that names it.
 #
 #   tests/grader_recipes.sh <folder of kelvash-check> <work dir> <docs/checker.md>
 set -eu
@@ -32,6 +33,11 @@ for who in alice:0 bob:1 carol:1 dave:1; do
 done
 
 # Gradescope: run_autograder as README gives it, /autograder a scratch folder.
+if ! command -v jq >/dev/null; then
+    [ "$failed" = 0 ] || exit 1
+    echo "GitHub Classroom's recipe passed; skipped: jq is not installed (Gradescope's recipe)"
+    exit 77
+fi
 sed -n '/^#!\/bin\/sh$/,/^```$/p' "$readme" | sed '$d' |
     sed "s|/autograder|$work/autograder|g" > "$work/run_autograder"
 grep -q 'results.json' "$work/run_autograder" || fail "README: no run_autograder"

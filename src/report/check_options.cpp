@@ -356,8 +356,10 @@ bool Reader::lists_agree()
     if (stdin_list == nullptr) {
         return true;
     }
-    const bool stdin_input = std::ranges::any_of(
-        options_.paths, [](const char* path) { return std::string_view(path) == "-"; });
+    // std::any_of, not the ranges one: the web build's library lacks it.
+    const bool stdin_input =
+        std::any_of(options_.paths.begin(), options_.paths.end(),
+                    [](const char* path) { return std::string_view(path) == "-"; });
     if (stdin_input) {
         problem_ =
             std::string("'-' as an input beside ") + stdin_list + ": standard input is the list";
