@@ -6,7 +6,7 @@
 # (with a line feed or without), and gets the kelvash filetype; another file
 # still gets the editor's line feed. Without them, beside the examples'
 # .editorconfig, Debian 12's Vim 9.0 and Neovim 0.7 add the line feed: what
-# the files are for.
+# the files are for. Emacs too adds one, unless told as the README says.
 #
 #   tests/editor_files.sh <editors/vim> <examples> <work dir>
 set -eu
@@ -16,6 +16,7 @@ work=$3
 rm -rf "$work" && mkdir -p "$work"
 cd "$work"
 failed=0
+missing=""
 
 bytes_are() {  # <what> <file> <expected bytes, as printf takes them>
     printf "$3" > expected
@@ -30,8 +31,7 @@ bytes_are() {  # <what> <file> <expected bytes, as printf takes them>
 
 for editor in vim nvim; do
     if ! command -v $editor >/dev/null; then
-        echo "$editor is not installed"
-        failed=1
+        missing="$missing $editor"
         continue
     fi
     # -u NORC: no vimrc, but the plugins on the runtime path, as on a
@@ -68,4 +68,23 @@ for editor in vim nvim; do
         without/tf.txt 'printcal([12+3]);\n'
     cd ..
 done
-exit $failed
+
+# Emacs ends a file in text mode with a line feed; the README's setting stops it.
+if command -v emacs >/dev/null; then
+    mkdir emacs && cd emacs
+    save='(progn (find-file "tf.txt") (insert "printcal([12+3]);") (save-buffer))'
+    emacs --batch -q --eval "$save" > /dev/null 2>&1
+    bytes_are "Emacs adds the line feed in text mode" tf.txt 'printcal([12+3]);\n'
+    rm tf.txt
+    emacs --batch -q --eval '(setq mode-require-final-newline nil)' --eval "$save" > /dev/null 2>&1
+    bytes_are "Emacs keeps tf.txt as typed with mode-require-final-newline nil" tf.txt \
+        'printcal([12+3]);'
+    cd ..
+else
+    missing="$missing emacs"
+fi
+[ "$failed" = 0 ] || exit 1
+if [ -n "$missing" ]; then
+    echo "skipped: not installed:$missing"
+    exit 77
+fi

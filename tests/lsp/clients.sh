@@ -5,14 +5,28 @@
 # receive its diagnostic and the quick fix, and see the diagnostic go once
 # the line feed is gone. What each received is compared line for line.
 #
-#   tests/lsp/clients.sh <kelvash-check> <work dir>
+# Each editor is set up by the lines docs/checker.md gives for it, taken from
+# the page as they stand, with kelvash-check on the PATH and the packaged
+# editor files on Neovim's runtime path.
+#
+#   tests/lsp/clients.sh <kelvash-check> <docs/checker.md> <editors/vim> <work dir>
 set -eu
 checker=$1
-work=$2
+page=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
+files=$(cd "$3" && pwd)
+work=$4
 here=$(cd "$(dirname "$0")" && pwd)
 rm -rf "$work" && mkdir -p "$work"
 failed=0
-export KELVASH_CHECK="$checker"
+missing=""
+PATH="$(cd "$(dirname "$checker")" && pwd):$PATH"
+export PATH
+
+# The first block of code of a kind (lua, elisp) on the page.
+block() {
+    awk -v opening="\`\`\`$1" -v closing="\`\`\`" '$0 == opening { inside = 1; next }
+        inside && $0 == closing { exit } inside { print }' "$page"
+}
 
 compare() {  # <client> <expected> <got>
     if cmp -s "$2" "$3"; then
@@ -37,16 +51,21 @@ code action: Remove the line end after the ';'
 after noendofline and a change: no diagnostic
 hover: Step 7 of 17: '1' at position 10 is a digit: its place value 10 goes into slot 6.
 EOT
-    timeout 60 nvim --headless -u NONE -i NONE tf.txt -c "luafile $here/neovim.lua" \
+    block lua > init.lua
+    timeout 60 nvim --headless -u init.lua -i NONE --cmd "set rtp^=$files" tf.txt \
+        -c "luafile $here/neovim.lua" \
         > neovim.log 2>&1 || cat neovim.log
     touch neovim.out
     compare Neovim expected neovim.out
 else
-    echo "nvim is not installed"
-    failed=1
+    missing="$missing nvim"
 fi
 
-if command -v emacs >/dev/null; then
+if ! command -v emacs >/dev/null; then
+    missing="$missing emacs"
+elif ! emacs --batch -q --eval "(require 'eglot)" > /dev/null 2>&1; then
+    missing="$missing elpa-eglot"
+else
     mkdir "$work/eglot"
     cd "$work/eglot"
     printf 'printcal([12+3]);\n' > tf.txt
@@ -57,7 +76,8 @@ buffer after the fix: "printcal([12+3]);"
 diagnostics after the fix: none
 EOT
     # Not -Q: Debian's site start makes the elpa-eglot package loadable.
-    timeout 60 emacs --batch -q -l "$here/eglot.el" > eglot.log 2>&1 || cat eglot.log
+    block elisp > init.el
+    timeout 60 emacs --batch -q -l ./init.el -l "$here/eglot.el" > eglot.log 2>&1 || cat eglot.log
     touch eglot.out
     compare eglot expected eglot.out
     if [ "$(cat tf.txt)" != 'printcal([12+3]);' ] || [ "$(wc -c < tf.txt)" -ne 17 ]; then
@@ -65,8 +85,9 @@ EOT
         od -c tf.txt
         failed=1
     fi
-else
-    echo "emacs is not installed"
-    failed=1
 fi
-exit $failed
+[ "$failed" = 0 ] || exit 1
+if [ -n "$missing" ]; then
+    echo "skipped: not installed:$missing"
+    exit 77
+fi

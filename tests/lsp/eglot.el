@@ -1,16 +1,14 @@
 ;;; eglot.el --- Emacs' eglot on kelvash-check --lsp, in batch  -*- lexical-binding: t -*-
 ;; SPDX-License-Identifier: MIT
 ;;
-;; emacs --batch -q -l eglot.el tf.txt-folder: opens tf.txt (saved with a final
-;; line feed) in a mode of its own, starts eglot with kelvash-check --lsp
-;; (KELVASH_CHECK), waits for flymake's diagnostics and writes what eglot
-;; received to eglot.out.
+;; emacs --batch -q -l init.el -l eglot.el, in the folder of a tf.txt saved
+;; with a final line feed: init.el is the documented setting. Opens tf.txt,
+;; starts eglot as M-x eglot does, waits for flymake's diagnostics, applies the
+;; quick fix and writes what eglot received to eglot.out.
 (require 'eglot)
-(define-derived-mode kelvash-mode prog-mode "kelvash")
-(add-to-list 'eglot-server-programs
-             `(kelvash-mode . (,(getenv "KELVASH_CHECK") "--lsp")))
+;; Text mode ends a file with a line feed unless told, as the README says.
+(setq mode-require-final-newline nil)
 (find-file "tf.txt")
-(kelvash-mode)
 (let ((out '())
       (server (apply #'eglot (eglot--guess-contact))))
   (with-timeout (10 (push "no diagnostic" out))
@@ -36,8 +34,7 @@
       (accept-process-output nil 0.05)))
   (unless (flymake-diagnostics)
     (push "diagnostics after the fix: none" out))
-  (let ((require-final-newline nil))
-    (save-buffer))
+  (save-buffer)
   (with-temp-file "eglot.out"
     (insert (mapconcat #'identity (nreverse out) "\n") "\n"))
   (eglot-shutdown server))

@@ -1,21 +1,29 @@
 -- SPDX-License-Identifier: MIT
--- Neovim 0.7's own client on kelvash-check --lsp, headless: start_client and
--- buf_attach_client (0.7 has no vim.lsp.start) on tf.txt, as saved with a
--- final line feed. Writes what the client received to neovim.out, then asks
--- for the quick fix, hover on a digit.
+-- Neovim 0.7's own client on kelvash-check --lsp, headless, as the documented
+-- init.lua starts it (start_client and buf_attach_client: 0.7 has no
+-- vim.lsp.start) on tf.txt saved with a final line feed. Writes what the
+-- client received to neovim.out: the diagnostic, the quick fix, and hover on
+-- a digit once the line feed is gone.
 --
---   KELVASH_CHECK=<kelvash-check> nvim --headless -u NONE -i NONE tf.txt -c "luafile neovim.lua"
+--   nvim --headless -u init.lua -i NONE tf.txt -c "luafile neovim.lua"
 local out = {}
 local function say(line)
   table.insert(out, line)
 end
 
-local id = vim.lsp.start_client({
-  name = 'kelvash',
-  cmd = { vim.env.KELVASH_CHECK, '--lsp' },
-  root_dir = vim.fn.getcwd(),
-})
-vim.lsp.buf_attach_client(0, id)
+-- The client that the documented init.lua started for the kelvash filetype.
+local id = nil
+vim.wait(5000, function()
+  local attached = vim.lsp.buf_get_clients(0)
+  for client_id, _ in pairs(attached) do
+    id = client_id
+  end
+  return id ~= nil
+end, 20)
+if id == nil then
+  vim.fn.writefile({ 'no client attached' }, 'neovim.out')
+  vim.cmd('qa!')
+end
 local received = vim.wait(10000, function()
   return #vim.diagnostic.get(0) > 0
 end, 20)
