@@ -38,6 +38,21 @@ if command -v vim >/dev/null; then
         -c "let &makeprg = '$command'" -c 'silent make' -c "$where" \
         -c 'silent cnext' -c "$where" -c 'qa!' < /dev/null > vim.log 2>&1 || true
     check Vim vim.out
+    # A file that cannot be opened is in the quickfix list at its start, and
+    # the closing summary on standard error (which :make reads too) is not.
+    entry="bufname(v:val.bufnr) . ':' . v:val.lnum . ':' . v:val.col"
+    list="call writefile(map(filter(getqflist(), 'v:val.valid'), \"$entry\"), 'vim-list.out')"
+    vim -N -u NONE -i NONE -es \
+        -c "let &makeprg = '$checker --summary ok.txt missing.txt two.txt'" -c 'silent make!' \
+        -c "$list" -c 'qa!' < /dev/null > vim-list.log 2>&1 || true
+    printf 'missing.txt:1:1\ntwo.txt:2:3\n' > expected-list
+    if cmp -s expected-list vim-list.out; then
+        echo "Vim lists the missing file and not the summary"
+    else
+        echo "Vim's quickfix list is not the errors:"
+        diff expected-list vim-list.out || true
+        failed=1
+    fi
 else
     missing="$missing vim"
 fi

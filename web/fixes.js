@@ -2,7 +2,8 @@
 // Quick fixes for the rejections a Windows editor or shell causes: a line
 // end after the statement's last character, a UTF-8 byte-order mark, a file
 // saved as UTF-16. Each rewrites the bytes and says exactly what it removed;
-// Undo puts the bytes back. What is offered follows the record of the run.
+// Undo puts the bytes back. What is offered follows the record of the run;
+// the history of what was fixed is the page's store's.
 
 const hex = (bytes) => Array.from(bytes, (b) => b.toString(16).toUpperCase().padStart(2, '0')).join(' ');
 const LINE_END = { 0x0a: 'line feed', 0x0d: 'carriage return' };
@@ -25,7 +26,7 @@ function lineEnd(record, bytes) {
     label: `Remove the ${named} at the end`,
     apply: () => [cut(bytes, from, to), `Removed ${removed.length === 1 ? 'byte' : `${removed.length} bytes`} ${hex(removed)}`
       + ` (${Array.from(removed, (b) => LINE_END[b]).join(', ')}) at ${span(from, to)}: the text now ends`
-      + ` with byte ${hex(bytes.subarray(from - 1, from)) || 'none'}.`],
+      + ` with byte ${hex(bytes.subarray(from - 1, from)) || 'none'}.`, { at: from, removed }],
   };
 }
 
@@ -34,7 +35,8 @@ function byteOrderMark(record, bytes) {
   return {
     fix: 'bom',
     label: 'Remove the byte-order mark',
-    apply: () => [bytes.slice(3), 'Removed the 3 bytes EF BB BF (the UTF-8 byte-order mark) at positions 0 to 2.'],
+    apply: () => [bytes.slice(3), 'Removed the 3 bytes EF BB BF (the UTF-8 byte-order mark) at positions 0 to 2.',
+      { at: 0, removed: bytes.slice(0, 3) }],
   };
 }
 
@@ -61,21 +63,14 @@ export function fixesFor(record, bytes, whole = true) {
   return [utf16(record, bytes) ?? byteOrderMark(record, bytes), lineEnd(record, bytes)].filter(Boolean);
 }
 
-const undos = []; // the bytes each fix replaced, the last one last
-let written = null; // the bytes the last fix or undo wrote
-
-// Shows the fixes for the run on screen in #fixes. `rewrite(bytes)` puts new
-// bytes in the editor and runs them again. What a fix said stays until the
-// statement is changed by other means.
-export function showFixes(record, statement, rewrite) {
+// Shows in #fixes the fixes for the run on screen and Undo for the last
+// fix of the store's history (`state`); `fix(bytes, said, put)` and `undo()`
+// change the statement through the store. An undo that cannot keep the
+// edit made since the fix says so on its button, before it is pressed.
+export function showFixes(state, { fix, undo, undoing }) {
   const box = document.getElementById('fixes');
-  const note = document.getElementById('fix-note');
-  const { bytes } = statement;
-  if (!written || written.length !== bytes.length || written.some((b, i) => b !== bytes[i])) {
-    undos.length = 0;
-    written = null;
-    note.textContent = '';
-  }
+  document.getElementById('fix-note').textContent = state.note;
+  const { statement, shown } = state;
   const button = (text, attribute, value, click) => {
     const b = document.createElement('button');
     b.type = 'button';
@@ -84,21 +79,12 @@ export function showFixes(record, statement, rewrite) {
     b.addEventListener('click', click);
     return b;
   };
-  const buttons = fixesFor(record, bytes, statement.size === bytes.length).map(({ fix, label, apply }) =>
-    button(label, 'data-fix', fix, () => {
-      const [fixed, said] = apply();
-      undos.push(bytes);
-      written = fixed;
-      note.textContent = said;
-      rewrite(fixed);
-    }));
-  if (undos.length > 0) {
-    buttons.push(button('Undo the fix', 'id', 'undo-fix', () => {
-      const before = undos.pop();
-      written = before;
-      note.textContent = `Put back the ${before.length} bytes as they were.`;
-      rewrite(before);
-    }));
+  const current = shown && shown.bytes === statement.bytes ? shown.record : null;
+  const buttons = (current ? fixesFor(current, statement.bytes, statement.size === statement.bytes.length) : [])
+    .map(({ fix: name, label, apply }) => button(label, 'data-fix', name, () => fix(...apply())));
+  const last = state.history.at(-1);
+  if (last) {
+    buttons.push(button(undoing(last).keeps ? 'Undo the fix' : 'Undo the fix, discarding your edit since', 'id', 'undo-fix', undo));
   }
   box.replaceChildren(...buttons);
   box.hidden = buttons.length === 0;

@@ -137,7 +137,7 @@ std::string keyword_words(const Reading& reading, int at, unsigned char byte)
     if (!outcome.keyword_missing) {
         return char_name(byte) + " at position " + std::to_string(at) + " is " + letter +
                ": the keyword test passes, the first " +
-               plural(reading.keyword_matched, "character", "characters") +
+               plural(reading.outcome.keyword_matched, "character", "characters") +
                " of the text match printcal.";
     }
     const int differs = outcome.keyword_at.position;
@@ -463,15 +463,37 @@ Json Server::range(const Document& document, int start, int end) const
             {"end", to_json(position_of(document.text, end, encoding_))}};
 }
 
-Json Server::diagnostic(const Document& document, const Fault& fault) const
+Server::Span Server::span_of(const Document& document, const Diagnosis& diagnosis)
 {
-    std::string message = fault.message;
-    if (!fault.hint.empty()) {
-        message += "\nhint: " + fault.hint;
+    const auto size = static_cast<int>(document.text.size());
+    int start = 0;
+    if (diagnosis.placed) {
+        start = diagnosis.place.position < size ? diagnosis.place.position : size;
     }
-    return {{"range", range(document, fault.start, fault.end)},
+    // The bytes its fix takes away around there, when it does (a CR LF, the
+    // text after the ';'); else the one character.
+    int end = start < size ? start + 1 : size;
+    if (!diagnosis.fixes.empty()) {
+        for (const Edit& edit : diagnosis.fixes.front().edits) {
+            if (edit.start <= start && edit.end > start) {
+                start = edit.start;
+                end = edit.end < size ? edit.end : size;
+            }
+        }
+    }
+    return {start, end};
+}
+
+Json Server::diagnostic(const Document& document, const Diagnosis& diagnosis) const
+{
+    std::string message = diagnosis.message;
+    if (!diagnosis.hint.empty()) {
+        message += "\nhint: " + diagnosis.hint;
+    }
+    const Span span = span_of(document, diagnosis);
+    return {{"range", range(document, span.start, span.end)},
             {"severity", 1},
-            {"code", fault.code},
+            {"code", diagnosis.code},
             {"source", "kelvash"},
             {"message", message}};
 }
@@ -479,8 +501,8 @@ Json Server::diagnostic(const Document& document, const Fault& fault) const
 void Server::publish(const std::string& uri, const Document& document)
 {
     Json diagnostics = Json::array();
-    for (const Fault& fault : document.reading.faults) {
-        diagnostics.push_back(diagnostic(document, fault));
+    for (const Diagnosis& diagnosis : document.reading.diagnoses) {
+        diagnostics.push_back(diagnostic(document, diagnosis));
     }
     Json params = {{"uri", uri}, {"diagnostics", std::move(diagnostics)}};
     if (document.versioned) {
@@ -514,20 +536,21 @@ Json Server::code_actions(const Json& params)
     const Json& uri = member(member(params, "textDocument"), "uri");
     const int first_line = position_of(document->text, from, encoding_).line;
     const int last_line = position_of(document->text, to, encoding_).line;
-    for (const Fault& fault : document->reading.faults) {
+    for (const Diagnosis& diagnosis : document->reading.diagnoses) {
         // A client asks at the cursor: a fault on the cursor's line is the
         // one the learner means, wherever on the line it is.
-        const int line = position_of(document->text, fault.start, encoding_).line;
-        if ((from > fault.end || to < fault.start) && (line < first_line || line > last_line)) {
+        const Span span = span_of(*document, diagnosis);
+        const int line = position_of(document->text, span.start, encoding_).line;
+        if ((from > span.end || to < span.start) && (line < first_line || line > last_line)) {
             continue;
         }
         bool first = true;
-        for (const Fix& fix : fault.fixes) {
+        for (const Fix& fix : diagnosis.fixes) {
             Json changes = Json::object();
             changes[uri.get<std::string>()] = text_edits(*document, fix);
             actions.push_back({{"title", fix.title},
                                {"kind", "quickfix"},
-                               {"diagnostics", {diagnostic(*document, fault)}},
+                               {"diagnostics", {diagnostic(*document, diagnosis)}},
                                {"isPreferred", first},
                                {"edit", {{"changes", std::move(changes)}}}});
             first = false;
@@ -581,9 +604,9 @@ Json Server::formatting(const Json& params)
     if (document == nullptr) {
         return Json::array();
     }
-    for (const Fault& fault : document->reading.faults) {
-        if (fault.code.rfind("final-", 0) == 0 && !fault.fixes.empty()) {
-            return text_edits(*document, fault.fixes.front());
+    for (const Diagnosis& diagnosis : document->reading.diagnoses) {
+        if (std::string_view(diagnosis.code).substr(0, 6) == "final-" && !diagnosis.fixes.empty()) {
+            return text_edits(*document, diagnosis.fixes.front());
         }
     }
     return Json::array();

@@ -66,7 +66,13 @@ class Server {
 
     Document* document_of(const Json& params);
     Json range(const Document& document, int start, int end) const;
-    Json diagnostic(const Document& document, const Fault& fault) const;
+    // The bytes [start, end) of the document that a diagnosis is about.
+    struct Span {
+        int start;
+        int end;
+    };
+    static Span span_of(const Document& document, const Diagnosis& diagnosis);
+    Json diagnostic(const Document& document, const Diagnosis& diagnosis) const;
     Json text_edits(const Document& document, const Fix& fix) const;
 
     std::FILE* out_;

@@ -39,7 +39,7 @@ compare() {  # <client> <expected> <got>
     fi
 }
 
-hint="the statement does not end with ';' | hint: the ';' is there, but a line feed follows it (an editor adds one at the end of a file); write the file without it"
+hint="a line feed follows the ';' | hint: the ';' must be the last character (an editor adds a line feed at the end of a file); write the file without it: printf 'printcal([12+3]);' > tf.txt"
 
 if command -v nvim >/dev/null; then
     mkdir "$work/neovim"
@@ -47,7 +47,7 @@ if command -v nvim >/dev/null; then
     printf 'printcal([12+3]);\n' > tf.txt
     cat > expected <<EOT
 0:17-1:0 final-line-feed $hint
-code action: Remove the line end after the ';'
+code action: Remove the line feed at the end
 after noendofline and a change: no diagnostic
 hover: Step 7 of 17: '1' at position 10 is a digit: its place value 10 goes into slot 6.
 EOT
@@ -71,7 +71,7 @@ else
     printf 'printcal([12+3]);\n' > tf.txt
     cat > expected <<EOT
 18-19 eglot-error kelvash [final-line-feed]: $hint
-code action: Remove the line end after the ';'
+code action: Remove the line feed at the end
 buffer after the fix: "printcal([12+3]);"
 diagnostics after the fix: none
 EOT
