@@ -5,7 +5,7 @@
 // what a learner saves of a run takeaway.js's.
 // Every run goes through kelvashPlayground.run.
 import { run, about } from './bridge.js';
-import { outputLines, editorText, byteOrderMark } from './render.js';
+import { outputLines, editorText } from './render.js';
 import * as words from './words.js';
 import { createStepper, stepOfLine, stepOfPosition, stepOfSlot } from './stepper.js';
 import * as view from './view.js';
@@ -30,7 +30,7 @@ let tableCells = [];
 
 const stepper = createStepper((k, how) => {
   if (!shown) return;
-  const indexes = view.showStep(shown, k, info);
+  const indexes = view.showStep(shown, k);
   $('step-play').textContent = how.playing ? 'Pause' : 'Play';
   if (!how.playing) keepLink(k);
   if (how.loaded) return;
@@ -103,8 +103,8 @@ function show(record, bytes) {
   $('stale').hidden = true;
   $('step-stale').hidden = true;
   const cells = view.showScan(record, bytes);
-  $('scan-note').textContent = words.scanNote(record, info);
-  $('notes').replaceChildren(...words.notes(record, byteOrderMark(bytes)).map((n) => el('li', '', n)));
+  $('scan-note').textContent = words.scanNote(record);
+  view.showNotes(words.notes(record), words.faults(record));
   view.sizeTable([...record.table, ...(record.scan?.steps ?? []).map((s) => s.value)]);
   $('slots-text').textContent = words.heldText(record.table);
   $('total').textContent = String(record.total);
