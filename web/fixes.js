@@ -4,6 +4,7 @@
 // where, and runs again; Undo puts the bytes back. The page decides none of
 // them: what is offered is what the record of the run holds.
 import { byteName, hexByte, visible } from './render.js';
+import { faults } from './words.js';
 
 const fromBase64 = (text) => Uint8Array.from(atob(text), (c) => c.charCodeAt(0));
 
@@ -36,12 +37,13 @@ function editText(bytes, { start, end, insert_base64: insert }) {
   return `replaced ${listed(removed)} at ${span(start, end)} by ${listed(inserted)}`;
 }
 
-// The fixes a run's record holds, over the statement's bytes: each
-// {fault, title, apply}, apply giving [the bytes after, what it did]. None
-// for a file held only in part: its edits are of bytes the page lacks.
+// The fixes a run's record holds, over the statement's bytes, those of a
+// cause given twice once: each {fault, title, apply}, apply giving [the
+// bytes after, what it did]. None for a file held only in part: its edits
+// are of bytes the page lacks.
 export function fixesFor(record, bytes, whole = true) {
   if (!whole) return [];
-  return (record.rejections ?? []).flatMap(({ fault, fixes = [] }) => fixes.map(({ title, edits }) => ({
+  return faults(record).flatMap(({ fault, fixes = [] }) => fixes.map(({ title, edits }) => ({
     fault,
     title,
     apply: () => {
