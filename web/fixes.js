@@ -19,11 +19,13 @@ export function applyEdits(bytes, edits) {
   return out;
 }
 
-// A few bytes listed in hex with their names; many only counted.
+// A few bytes listed in hex, with their names when each has one; many
+// only counted.
 function listed(bytes) {
   if (bytes.length > 8) return `${bytes.length} bytes`;
+  const hex = `${bytes.length === 1 ? 'byte' : `${bytes.length} bytes`} ${Array.from(bytes, hexByte).join(' ')}`;
   const names = Array.from(bytes, (b) => (visible(b) ? `'${byteName(b)}'` : byteName(b)));
-  return `${bytes.length === 1 ? 'byte' : `${bytes.length} bytes`} ${Array.from(bytes, hexByte).join(' ')} (${names.join(', ')})`;
+  return names.some((n) => n.startsWith('byte ')) ? hex : `${hex} (${names.join(', ')})`;
 }
 
 const span = (from, to) => (to - from === 1 ? `position ${from}` : `positions ${from} to ${to - 1}`);
