@@ -129,14 +129,20 @@ foreach(ref IN LISTS common)
   string(APPEND common_index "    ${ref}: ${name}.txt${newline}")
 endforeach()
 
+if(glibc_linked)
+  set(programs "kelvash, kelvash-debug and kelvash-check")
+else()
+  set(programs "kelvash.exe, kelvash-debug.exe and kelvash-check.exe")
+endif()
 string(CONCAT readme "Runtime libraries in the programs${newline}"
   "=================================${newline}${newline}"
-  "The programs are linked statically: beside kelvash's own code (MIT, see${newline}"
-  "${LICENSE_NAME}), they hold parts of the libraries below, each under its own${newline}"
-  "licence. Each licence file here is the copyright file of the Debian package${newline}"
-  "that the library was linked from, as installed with the toolchain that built${newline}"
-  "the programs. The source of each is a Debian source package: with a deb-src${newline}"
-  "line in APT's sources, the command shown fetches that exact version.${newline}"
+  "The programs, ${programs},${newline}"
+  "are linked statically: beside kelvash's own code (MIT, see ${LICENSE_NAME}),${newline}"
+  "they hold parts of the libraries below, each under its own licence. Each${newline}"
+  "licence file here is the copyright file of the Debian package that the${newline}"
+  "library was linked from, as installed with the toolchain that built the${newline}"
+  "programs. The source of each is a Debian source package: with a deb-src line${newline}"
+  "in APT's sources, the command shown fetches that exact version.${newline}"
   "${index}")
 if(common_index)
   string(APPEND readme "${newline}The licence texts those files refer to are here as well:${newline}"
@@ -162,8 +168,9 @@ if(glibc_linked)
     "${newline}"
     "in the unpacked folder. It compiles kelvash's object files into build-static/${newline}"
     "(CMakeFiles/*.dir/ and libkelvash_core.a), links them with your glibc${newline}"
-    "into build-static/kelvash and build-static/kelvash-debug, and runs the${newline}"
-    "tests on them. To link again without compiling, delete those two${newline}"
+    "into build-static/kelvash, build-static/kelvash-debug and${newline}"
+    "build-static/kelvash-check, and runs the tests on them. To link again${newline}"
+    "without compiling, delete those three${newline}"
     "programs and run \"cmake --build build-static\".${newline}")
 endif()
 write_text("${OUT}/README.txt" "${readme}")

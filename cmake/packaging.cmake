@@ -31,8 +31,13 @@ endforeach()
 # The playground's offline copy, one HTML file, goes in at the top of the
 # .zip and the .tar.gz. It is made by the web build (cmake --workflow --preset
 # web), taken when the package is made; ./check builds the web preset first.
+# Without it, cpack refuses to make those packages (CPackProjectConfig.cmake
+# below) and says how to build it.
 set(KELVASH_PLAYGROUND_HTML ${PROJECT_SOURCE_DIR}/build-web/web/kelvash-playground.html
   CACHE FILEPATH "The playground's offline copy that the .zip and the .tar.gz carry")
+if(WIN32 OR KELVASH_STATIC)
+  set(CPACK_KELVASH_PLAYGROUND_HTML "${KELVASH_PLAYGROUND_HTML}")
+endif()
 
 # A static link puts the runtime libraries into the programs: their licences
 # go along (kelvash_licence_dir).
@@ -48,7 +53,7 @@ if(WIN32)
   configure_file(LICENSE LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
   install(FILES ${CMAKE_CURRENT_BINARY_DIR}/README.txt ${CMAKE_CURRENT_BINARY_DIR}/LICENSE.txt
     examples/tf.txt DESTINATION .)
-  install(FILES ${KELVASH_PLAYGROUND_HTML} DESTINATION . OPTIONAL)
+  install(FILES ${KELVASH_PLAYGROUND_HTML} DESTINATION .)
   foreach(name IN LISTS examples)
     install(FILES examples/${name}/tf.txt DESTINATION example/${name})
   endforeach()
@@ -63,6 +68,21 @@ else()
     configure_file(man/${page}.in ${page} @ONLY)
     list(APPEND compressed ${page})
   endforeach()
+  # The changelog's entry is dated by the release, as every package is: in
+  # RFC 5322's form, with English names whatever the locale.
+  set(environment_epoch "$ENV{SOURCE_DATE_EPOCH}")
+  set(ENV{SOURCE_DATE_EPOCH} "${KELVASH_SOURCE_DATE_EPOCH}")
+  string(TIMESTAMP weekday "%w" UTC)
+  string(TIMESTAMP month "%m" UTC)
+  string(TIMESTAMP day "%d" UTC)
+  string(TIMESTAMP year_time "%Y %H:%M:%S" UTC)
+  set(ENV{SOURCE_DATE_EPOCH} "${environment_epoch}")
+  set(weekdays Sun Mon Tue Wed Thu Fri Sat)
+  set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+  list(GET weekdays ${weekday} weekday)
+  math(EXPR month "${month} - 1")
+  list(GET months ${month} month)
+  set(KELVASH_RELEASE_DATE "${weekday}, ${day} ${month} ${year_time} +0000")
   configure_file(packaging/changelog.in changelog @ONLY)
   list(APPEND compressed changelog)
   set(gz_files "")
@@ -94,7 +114,7 @@ else()
     install(FILES ${CMAKE_CURRENT_BINARY_DIR}/README LICENSE examples/tf.txt DESTINATION .
       COMPONENT package_top EXCLUDE_FROM_ALL)
     install(FILES ${KELVASH_PLAYGROUND_HTML} DESTINATION .
-      COMPONENT package_top EXCLUDE_FROM_ALL OPTIONAL)
+      COMPONENT package_top EXCLUDE_FROM_ALL)
     foreach(name IN LISTS examples)
       install(FILES examples/${name}/tf.txt DESTINATION example/${name}
         COMPONENT package_top EXCLUDE_FROM_ALL)
@@ -166,6 +186,13 @@ if(DEFINED ENV{SOURCE_DATE_EPOCH})
   set(CPACK_KELVASH_SOURCE_DATE_EPOCH "$ENV{SOURCE_DATE_EPOCH}")
 elseif(CPACK_KELVASH_SOURCE_DATE_EPOCH)
   set(ENV{SOURCE_DATE_EPOCH} "${CPACK_KELVASH_SOURCE_DATE_EPOCH}")
+endif()
+if(CPACK_KELVASH_PLAYGROUND_HTML AND NOT EXISTS "${CPACK_KELVASH_PLAYGROUND_HTML}")
+  message(FATAL_ERROR "The package carries the playground's offline copy, "
+    "${CPACK_KELVASH_PLAYGROUND_HTML}, which is not built yet. Build it first with "
+    "\"cmake --workflow --preset web\" in the source folder (Debian's emscripten, "
+    "esbuild, nodejs and npm), or configure with -DKELVASH_PLAYGROUND_HTML=<path> "
+    "to name a copy that is, then run cpack again.")
 endif()
 ]] @ONLY)
 # The .tar.gz and the .zip made again in a fixed order with fixed modes,

@@ -12,28 +12,55 @@
 # extra fields (owner ids, access times).
 cmake_minimum_required(VERSION 3.25)
 
-# The .deb generator sorts, dates and owns its entries itself, but gives the
-# members of the outer ar archive the builder's umask in their modes: each
-# member header's mode field (8 bytes at 40 into its 60) is made 100644.
-function(deb_member_modes package)
-  file(SIZE "${package}" size)
-  file(WRITE "${package}.mode" "100644  ")
-  set(offset 8)  # after "!<arch>\n"
-  while(offset LESS size)
-    math(EXPR size_at "${offset} + 48")
-    file(READ "${package}" member_size OFFSET ${size_at} LIMIT 10)
-    string(STRIP "${member_size}" member_size)
-    math(EXPR mode_at "${offset} + 40")
-    execute_process(COMMAND dd "of=${package}" bs=1 seek=${mode_at} conv=notrunc status=none
-      INPUT_FILE "${package}.mode" COMMAND_ERROR_IS_FATAL ANY)
-    math(EXPR offset "${offset} + 60 + ${member_size} + ${member_size} % 2")
-  endwhile()
-  file(REMOVE "${package}.mode")
+# The .deb generator makes its staging folders with the builder's umask
+# (0700 under umask 077) and counts each folder's own size, which the file
+# system decides, into Installed-Size. The .deb is built again by dpkg-deb
+# from what it holds: every folder 0755, every file 0644 or 0755, owned by
+# root, dated no later than SOURCE_DATE_EPOCH, sorted, and Installed-Size
+# counted as dpkg-gencontrol counts it: each file's size in KiB rounded up,
+# and 1 for each folder.
+function(deb_again package)
+  find_program(dpkg_deb dpkg-deb)
+  if(NOT dpkg_deb)
+    message(WARNING "dpkg-deb not found: ${package} keeps the builder's umask in its folders")
+    return()
+  endif()
+  get_filename_component(folder "${package}" DIRECTORY)
+  set(scratch "${folder}/reproducible")
+  file(REMOVE_RECURSE "${scratch}")
+  execute_process(COMMAND ${dpkg_deb} --raw-extract "${package}" "${scratch}" COMMAND_ERROR_IS_FATAL ANY)
+  execute_process(COMMAND chmod -R u=rwX,go=rX . WORKING_DIRECTORY "${scratch}"
+    COMMAND_ERROR_IS_FATAL ANY)
+  file(GLOB_RECURSE entries LIST_DIRECTORIES true RELATIVE "${scratch}" "${scratch}/*")
+  set(kib 0)
+  foreach(entry IN LISTS entries)
+    if(entry MATCHES "^DEBIAN(/|$)")
+      continue()
+    elseif(IS_DIRECTORY "${scratch}/${entry}")
+      math(EXPR kib "${kib} + 1")
+    else()
+      file(SIZE "${scratch}/${entry}" bytes)
+      math(EXPR kib "${kib} + (${bytes} + 1023) / 1024")
+    endif()
+  endforeach()
+  file(READ "${scratch}/DEBIAN/control" control)
+  string(REGEX REPLACE "\nInstalled-Size: [0-9]+\n" "\nInstalled-Size: ${kib}\n" control "${control}")
+  file(WRITE "${scratch}/DEBIAN/control" "${control}")
+  file(REMOVE "${package}")
+  set(date "")
+  if(CPACK_KELVASH_SOURCE_DATE_EPOCH)
+    set(date "SOURCE_DATE_EPOCH=${CPACK_KELVASH_SOURCE_DATE_EPOCH}")
+  endif()
+  execute_process(
+    COMMAND ${CMAKE_COMMAND} -E env LC_ALL=C ${date}
+      ${dpkg_deb} --root-owner-group -Zgzip -z9 --build "${scratch}" "${package}"
+    OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)
+  file(REMOVE_RECURSE "${scratch}")
 endfunction()
 
 foreach(package IN LISTS CPACK_PACKAGE_FILES)
   if(package MATCHES "\\.deb$")
-    deb_member_modes("${package}")
+    deb_again("${package}")
     continue()
   elseif(package MATCHES "\\.tar\\.gz$")
     set(kind tgz)

@@ -20,7 +20,12 @@ import subprocess
 import sys
 import tempfile
 
-import jsonschema
+try:
+    import jsonschema
+except ImportError:
+    # A skip (CTest's status 77) that names what is missing, not a failure.
+    print("skipped: python3-jsonschema is not installed")
+    sys.exit(77)
 
 
 def validator(schema_path, definition):

@@ -3,7 +3,9 @@
 # The real editors on kelvash-check's diagnostics, headless: Vim's :make with
 # its default errorformat and Emacs' M-x compile with compilation-mode's
 # defaults must take each error to its file, line and column, in order, and
-# skip the accepted input and the lines that follow an error.
+# skip the accepted input and the lines that follow an error. An editor that
+# is not installed makes the test a skip (status 77) that names it, once the
+# other one has passed.
 #
 #   tests/editor_jump.sh <kelvash-check> <work dir>
 set -eu
@@ -17,6 +19,7 @@ printf 'printCal([5]);' > keyword.txt  # the first character that differs: line 
 printf 'two.txt:2:3\nkeyword.txt:1:6\n' > expected
 command="$checker ok.txt two.txt keyword.txt"
 failed=0
+missing=""
 
 check() {  # <editor> <file it wrote>
     if ! cmp -s expected "$2"; then
@@ -35,9 +38,23 @@ if command -v vim >/dev/null; then
         -c "let &makeprg = '$command'" -c 'silent make' -c "$where" \
         -c 'silent cnext' -c "$where" -c 'qa!' < /dev/null > vim.log 2>&1 || true
     check Vim vim.out
+    # A file that cannot be opened is in the quickfix list at its start, and
+    # the closing summary on standard error (which :make reads too) is not.
+    entry="bufname(v:val.bufnr) . ':' . v:val.lnum . ':' . v:val.col"
+    list="call writefile(map(filter(getqflist(), 'v:val.valid'), \"$entry\"), 'vim-list.out')"
+    vim -N -u NONE -i NONE -es \
+        -c "let &makeprg = '$checker --summary ok.txt missing.txt two.txt'" -c 'silent make!' \
+        -c "$list" -c 'qa!' < /dev/null > vim-list.log 2>&1 || true
+    printf 'missing.txt:1:1\ntwo.txt:2:3\n' > expected-list
+    if cmp -s expected-list vim-list.out; then
+        echo "Vim lists the missing file and not the summary"
+    else
+        echo "Vim's quickfix list is not the errors:"
+        diff expected-list vim-list.out || true
+        failed=1
+    fi
 else
-    echo "vim is not installed"
-    failed=1
+    missing="$missing vim"
 fi
 
 if command -v emacs >/dev/null; then
@@ -56,7 +73,10 @@ if command -v emacs >/dev/null; then
         (write-region out nil \"emacs.out\")))" > emacs.log 2>&1 || { cat emacs.log; true; }
     check Emacs emacs.out
 else
-    echo "emacs is not installed"
-    failed=1
+    missing="$missing emacs"
 fi
-exit $failed
+[ "$failed" = 0 ] || exit 1
+if [ -n "$missing" ]; then
+    echo "skipped: not installed:$missing"
+    exit 77
+fi

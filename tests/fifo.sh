@@ -6,8 +6,10 @@
 #   fifo.sh <writer> <statement file> <program> [arguments...]
 #
 #   none          no program ever opens the FIFO for writing
-#   slow          the writer waits a second before each half of the statement
-#                 and then closes it
+#   slow          the writer waits a fifth of a second before each half of the
+#                 statement and then closes it: the reader waits each time,
+#                 and a tenth of its 2 s bound leaves a margin that a busy
+#                 machine's scheduling does not eat
 #   never-closes  the writer writes the statement and keeps the FIFO open
 set -u
 writer=$1
@@ -17,7 +19,7 @@ mkfifo tf.txt || exit 125
 
 case $writer in
     none) ;;
-    slow) { sleep 1; head -c 5 "$statement"; sleep 1; tail -c +6 "$statement"; } >tf.txt & ;;
+    slow) { sleep 0.2; head -c 5 "$statement"; sleep 0.2; tail -c +6 "$statement"; } >tf.txt & ;;
     never-closes) { cat "$statement"; exec sleep 60; } >tf.txt & ;;
     *) echo "fifo.sh: unknown writer '$writer'" >&2; exit 125 ;;
 esac

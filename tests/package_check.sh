@@ -153,12 +153,21 @@ deb)
     [ "$status" = 0 ] || fail "lintian reports:
 $report"
     [ -z "$report" ] || echo "$report"
+    # Folders that every user can read, whatever the builder's umask, and an
+    # Installed-Size that no file system changes: each file's KiB rounded
+    # up and one for each folder, as dpkg-gencontrol counts.
+    odd=$(dpkg-deb -c "$package" | awk '/^d/ && $1 != "drwxr-xr-x"')
+    [ -z "$odd" ] || fail "has folders of another mode than 0755: $odd"
+    dpkg-deb -x "$package" "$scratch/root"
+    kib=$(find "$scratch/root" -mindepth 1 \( -type d -printf 'folder\n' \) -o -printf '%s\n' |
+        awk '{ k += ($1 == "folder") ? 1 : int(($1 + 1023) / 1024) } END { print k }')
+    size=$(dpkg-deb -f "$package" Installed-Size)
+    [ "$size" = "$kib" ] || fail "says Installed-Size: $size, but its files and folders make $kib KiB"
+    names_source "$scratch/root/usr/share/doc/kelvash/copyright" usr/share/doc/kelvash/copyright
     # What a distribution's hardening check finds in the installed programs.
     # The control-flow line is left out: Debian 12's crti.o carries no x86
     # control-flow property, so the linked programs cannot have one even
     # though every object of kelvash is built with -fcf-protection.
-    dpkg-deb -x "$package" "$scratch/root"
-    names_source "$scratch/root/usr/share/doc/kelvash/copyright" usr/share/doc/kelvash/copyright
     for f in kelvash kelvash-debug kelvash-check; do
         program=$scratch/root/usr/bin/$f
         no_comment "$program" "usr/bin/$f"
@@ -189,7 +198,8 @@ zip)
             grep -q '^MinorSubsystemVersion[[:space:]]*1$' "$scratch/$f.header" ||
             fail "$f.exe does not name Windows 7 (6.1) as its oldest"
         grep -q 'Windows 7 or later' "$top/README.txt" || fail "README.txt does not name Windows 7"
-        # The resources, read back from the .exe as resource script.
+        # The resources, read back from the .exe as resource script; its
+        # manifest declares each Windows from 7 on (7, 8, 8.1, 10 and 11).
         x86_64-w64-mingw32-windres -i "$exe" -O rc > "$scratch/$f.rc" 2>&1 ||
             fail "$f.exe has no resources: $(cat "$scratch/$f.rc")"
         numbers="$(echo "$version" | sed 's/\./, /g'), 0"
@@ -205,6 +215,9 @@ zip)
             "VALUE \"InternalName\", \"$f\"" \
             '^1 24 /\* RT_MANIFEST \*/' \
             'requestedExecutionLevel level=""asInvoker""' \
+            'supportedOS Id=""{35138b9a-5d96-4fbd-8e2d-a2440225f93a}""' \
+            'supportedOS Id=""{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}""' \
+            'supportedOS Id=""{1f676c76-80e1-4239-95bb-83d0f6d0da78}""' \
             'supportedOS Id=""{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}""' \
             "assemblyIdentity type=\"\"win32\"\" name=\"\"kelvash.$f\"\" version=\"\"$version.0\"\""; do
             grep -q "$want" "$scratch/$f.rc" || fail "$f.exe: its resources lack /$want/"

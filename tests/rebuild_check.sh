@@ -2,9 +2,13 @@
 # SPDX-License-Identifier: MIT
 # Whether anyone can rebuild the release bit for bit: every package and the
 # site built again from the same commit, in a clone at another path, under
-# another umask, locale and time zone, and compared byte for byte with the
-# first build's.
+# another umask (077, which leaves the group and the others nothing), locale
+# and time zone, on another kind of file system (tmpfs when the first build
+# is on a disk, a disk when it is on tmpfs: folders have other sizes there),
+# and compared byte for byte with the first build's.
 #
+#   tests/rebuild_check.sh place <tree>             prints a folder for the clone, on
+#                                                   another kind of file system
 #   tests/rebuild_check.sh build <tree> <clone>     the second build, into <clone>
 #   tests/rebuild_check.sh compare <tree> <clone>   both builds' artefacts compared,
 #                                                   each listed with both sha256
@@ -15,7 +19,7 @@
 set -euo pipefail
 mode=$1
 tree=$(cd "$2" && pwd)
-clone=$3
+clone=${3:-}
 
 # The artefacts of a tree's builds, relative to it.
 artefacts() {
@@ -23,10 +27,29 @@ artefacts() {
         -maxdepth 1 -type f ! -name '*.map' | LC_ALL=C sort)
 }
 
+# A new folder on tmpfs if <tree> is not on tmpfs, else on a file system
+# that is not tmpfs; the first of the candidates that qualifies.
+place() {
+    local want dir
+    if [ "$(stat -f -c %T "$tree")" = tmpfs ]; then want=other; else want=tmpfs; fi
+    for dir in /dev/shm /run/user/"$(id -u)" "${TMPDIR:-/tmp}" /var/tmp "$HOME"; do
+        [ -d "$dir" ] && [ -w "$dir" ] || continue
+        if [ "$(stat -f -c %T "$dir")" = tmpfs ]; then
+            [ "$want" = tmpfs ] || continue
+        else
+            [ "$want" = other ] || continue
+        fi
+        mktemp -d "$dir/kelvash-rebuild.XXXXXX"
+        return 0
+    done
+    echo "rebuild: no writable folder on another kind of file system than $tree's" >&2
+    mktemp -d "${TMPDIR:-/tmp}/kelvash-rebuild.XXXXXX"
+}
+
 build() {
     # Another umask, locale and time zone than the first build's. JST-9 is
     # Tokyo's time written out, so that it holds without tzdata.
-    if [ "$(umask)" = 0002 ]; then umask 022; else umask 002; fi
+    if [ "$(umask)" = 0077 ]; then umask 022; else umask 077; fi
     case ${LC_ALL:-} in C.UTF-8) export LC_ALL=C ;; *) export LC_ALL=C.UTF-8 ;; esac
     case ${TZ:-} in JST-9) export TZ=UTC0 ;; *) export TZ=JST-9 ;; esac
     rm -rf "$clone"
@@ -39,7 +62,7 @@ build() {
     # stamp the same bytes.
     SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
     export SOURCE_DATE_EPOCH
-    echo "rebuild: in $clone, umask $(umask), LC_ALL=$LC_ALL, TZ=$TZ, SOURCE_DATE_EPOCH=$SOURCE_DATE_EPOCH"
+    echo "rebuild: in $clone ($(stat -f -c %T .)), umask $(umask), LC_ALL=$LC_ALL, TZ=$TZ, SOURCE_DATE_EPOCH=$SOURCE_DATE_EPOCH"
     pids=()
     for preset in default static windows web; do
         (cmake --preset "$preset" -DKELVASH_TESTS=OFF && cmake --build --preset "$preset" --parallel 2) \
@@ -57,6 +80,7 @@ build() {
     done
     cmake --build build --target source_package > source_package.log 2>&1 ||
         { cat source_package.log; exit 1; }
+    packaging/buildinfo.sh write . > /dev/null
 }
 
 compare() {
@@ -85,7 +109,8 @@ compare() {
 }
 
 case $mode in
+place) place ;;
 build) build ;;
 compare) compare ;;
-*) echo "usage: $0 build|compare <tree> <clone>"; exit 2 ;;
+*) echo "usage: $0 place <tree> | build|compare <tree> <clone>"; exit 2 ;;
 esac

@@ -19,19 +19,14 @@ export function embedCode(href) {
     + ' style="border: 1px solid #888" loading="lazy"></iframe>';
 }
 
-function readOnly(editor) {
-  editor.readOnly = true;
-  editor.setAttribute('aria-readonly', 'true');
-}
-
 export function wireEmbed() {
   const $ = (id) => document.getElementById(id);
   if (embedded()) {
     document.documentElement.classList.add('embed');
+    // The page keeps the editor read-only here (its holdBytes).
     const editor = $('statement');
-    readOnly(editor);
-    // The page may make the editor writable again for other bytes.
-    new MutationObserver(() => editor.readOnly || readOnly(editor)).observe(editor, { attributes: true });
+    editor.readOnly = true;
+    editor.setAttribute('aria-readonly', 'true');
     editor.addEventListener('beforeinput', (event) => event.preventDefault());
     const open = $('open-playground');
     open.hidden = false;
@@ -42,6 +37,12 @@ export function wireEmbed() {
     open.addEventListener('click', point);
     open.addEventListener('focus', point);
     open.addEventListener('mouseover', point);
+    return;
+  }
+  if (location.protocol === 'file:') {
+    // A page of another site cannot load a file of this computer in a frame.
+    $('copy-embed').disabled = true;
+    $('embed-note').hidden = false;
     return;
   }
   $('copy-embed').addEventListener('click', async () => {

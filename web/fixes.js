@@ -2,7 +2,8 @@
 // Quick fixes: the fixes of the interpreter's diagnosis, each a button that
 // makes its byte edits, says exactly what bytes it removed or put in and
 // where, and runs again; Undo puts the bytes back. The page decides none of
-// them: what is offered is what the record of the run holds.
+// them: what is offered is what the record of the run holds; the history of
+// what was fixed is the page's store's.
 import { byteName, hexByte, visible } from './render.js';
 import { faults } from './words.js';
 
@@ -41,8 +42,9 @@ function editText(bytes, { start, end, insert_base64: insert }) {
 
 // The fixes a run's record holds, over the statement's bytes, those of a
 // cause given twice once: each {fault, title, apply}, apply giving [the
-// bytes after, what it did]. None for a file held only in part: its edits
-// are of bytes the page lacks.
+// bytes after, what it did, and for a fix that only cuts bytes out, where
+// and which (the store's `put`)]. None for a file held only in part: its
+// edits are of bytes the page lacks.
 export function fixesFor(record, bytes, whole = true) {
   if (!whole) return [];
   return faults(record).flatMap(({ fault, fixes = [] }) => fixes.map(({ title, edits }) => ({
@@ -50,26 +52,22 @@ export function fixesFor(record, bytes, whole = true) {
     title,
     apply: () => {
       const said = [...edits].sort((a, b) => a.start - b.start).map((e) => editText(bytes, e)).join('; ');
-      return [applyEdits(bytes, edits), `${said[0].toUpperCase()}${said.slice(1)}.`];
+      const [only] = edits;
+      const put = edits.length === 1 && only.insert_base64 === ''
+        ? { at: only.start, removed: bytes.slice(only.start, only.end) } : null;
+      return [applyEdits(bytes, edits), `${said[0].toUpperCase()}${said.slice(1)}.`, put];
     },
   })));
 }
 
-const undos = []; // the bytes each fix replaced, the last one last
-let written = null; // the bytes the last fix or undo wrote
-
-// Shows the fixes for the run on screen in #fixes. `rewrite(bytes)` puts new
-// bytes in the editor and runs them again. What a fix said stays until the
-// statement is changed by other means.
-export function showFixes(record, statement, rewrite) {
+// Shows in #fixes the fixes for the run on screen and Undo for the last
+// fix of the store's history (`state`); `fix(bytes, said, put)` and `undo()`
+// change the statement through the store. An undo that cannot keep the
+// edit made since the fix says so on its button, before it is pressed.
+export function showFixes(state, { fix, undo, undoing }) {
   const box = document.getElementById('fixes');
-  const note = document.getElementById('fix-note');
-  const { bytes } = statement;
-  if (!written || written.length !== bytes.length || written.some((b, i) => b !== bytes[i])) {
-    undos.length = 0;
-    written = null;
-    note.textContent = '';
-  }
+  document.getElementById('fix-note').textContent = state.note;
+  const { statement, shown } = state;
   const button = (text, attribute, value, click) => {
     const b = document.createElement('button');
     b.type = 'button';
@@ -78,21 +76,12 @@ export function showFixes(record, statement, rewrite) {
     b.addEventListener('click', click);
     return b;
   };
-  const buttons = fixesFor(record, bytes, statement.size === bytes.length).map(({ fault, title, apply }) =>
-    button(title, 'data-fix', fault, () => {
-      const [fixed, said] = apply();
-      undos.push(bytes);
-      written = fixed;
-      note.textContent = said;
-      rewrite(fixed);
-    }));
-  if (undos.length > 0) {
-    buttons.push(button('Undo the fix', 'id', 'undo-fix', () => {
-      const before = undos.pop();
-      written = before;
-      note.textContent = `Put back the ${before.length} bytes as they were.`;
-      rewrite(before);
-    }));
+  const current = shown && shown.bytes === statement.bytes ? shown.record : null;
+  const buttons = (current ? fixesFor(current, statement.bytes, statement.size === statement.bytes.length) : [])
+    .map(({ fault, title, apply }) => button(title, 'data-fix', fault, () => fix(...apply())));
+  const last = state.history.at(-1);
+  if (last) {
+    buttons.push(button(undoing(last).keeps ? 'Undo the fix' : 'Undo the fix, discarding your edit since', 'id', 'undo-fix', undo));
   }
   box.replaceChildren(...buttons);
   box.hidden = buttons.length === 0;

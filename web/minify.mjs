@@ -8,7 +8,9 @@ import { spawnSync } from 'node:child_process';
 import { fileURLToPath } from 'node:url';
 
 export function minify(source) {
+  // REUSE-IgnoreStart (the script's licence line, matched, not this file's)
   const licence = /^\/\/ SPDX-License-Identifier: .*\n/.exec(source)?.[0] ?? '';
+  // REUSE-IgnoreEnd
   const esbuild = spawnSync(process.env.KELVASH_ESBUILD || 'esbuild',
     ['--minify', '--format=esm', '--loader=js', '--charset=utf8', '--log-level=error'],
     { input: source, encoding: 'utf8', maxBuffer: 1 << 26 });

@@ -7,14 +7,14 @@
 import { run, about } from './bridge.js';
 import { outputLines, editorText } from './render.js';
 import * as words from './words.js';
-import { createStepper, stepOfLine, stepOfPosition, stepOfSlot } from './stepper.js';
+import { createPlayer, stepOfLine, stepOfPosition, stepOfSlot } from './stepper.js';
 import * as view from './view.js';
-import { linkedStatement, savedStatement, keepStatement, unheldBytes, asEdited } from './statement.js';
+import { linkedStatement, savedStatement, saveStatement, unheldBytes, asEdited } from './statement.js';
 import { wireTakeaway } from './takeaway.js';
 import { showFixes } from './fixes.js';
-import { wireEmbed } from './embed.js';
-import { formatLink } from './link.js';
-import { wirePredict } from './predict.js';
+import { wireEmbed, embedded } from './embed.js';
+import { showPredict, wirePredict, heardAfter } from './predict.js';
+import { createStore, heldBy, address, undoOf } from './store.js';
 
 const { $, el } = view;
 // The page's names for the interpreter's programs; a new one shows its own.
@@ -24,31 +24,59 @@ const editor = $('statement');
 const encoder = new TextEncoder();
 
 let info; // what kelvash_web_about tells
-let statement; // {bytes, size}: typed text as UTF-8, or a file's first bytes exactly
-let shown = null; // the run on screen: {record, bytes, lines, rows, cells, tableCells, marked}
+// What is drawn of the run on screen: the elements of its output, its
+// characters and its table, not state: each comes from the store's run.
+let drawn = null; // {lines, rows, cells}
 let tableCells = [];
+let back = null; // where the focus was when a question opened
+let held = false; // an arrow key held down: the slider speaks where it settles
 
-const stepper = createStepper((k, how) => {
-  if (!shown) return;
-  const indexes = view.showStep(shown, k);
-  $('step-play').textContent = how.playing ? 'Pause' : 'Play';
-  if (!how.playing) keepLink(k);
-  if (how.loaded) return;
-  view.keepInView(shown, indexes);
-  // Heard once a step is settled on, not at every step that Play makes.
-  if (!how.playing) $('step-status').textContent = words.stepValueText(shown.record, k);
-});
+const store = createStore(render);
+const player = createPlayer(store, { held: (k) => heldBy(store.get(), k) !== null, ask });
 
-// The address names the run on screen and its step, with the version that
-// ran it, while the statement is the one that ran; an edit leaves the
-// statement alone there (setStatement).
-function keepLink(k) {
-  if (shown?.bytes !== statement.bytes) return;
-  history.replaceState(null, '', formatLink({ bytes: statement.bytes, program: shown.record.program, step: k, version: info.version }));
+// Draws what a transition changed, and keeps the address: the one place
+// that writes it.
+function render(state, before, action) {
+  if (state.statement !== before.statement) showStatement(state);
+  $('predict').checked = state.predict.on;
+  if (state.shown !== before.shown) show(state);
+  const stepChanged = state.shown !== before.shown || state.step !== before.step || state.playing !== before.playing;
+  if (drawn && stepChanged) showStep(state, before, action);
+  if (state.statement !== before.statement || state.shown !== before.shown || state.history !== before.history
+    || state.note !== before.note) {
+    showFixes(state, {
+      fix: (bytes, said, put) => fixed({ type: 'fix', bytes, said, put }),
+      undo: () => fixed({ type: 'undo' }),
+      undoing: (entry) => undoOf(entry, store.get().statement.bytes),
+    });
+  }
+  if (state.shown) {
+    const opened = showPredict(state, before, words.lastStep(state.shown.record));
+    if (opened) {
+      back = document.activeElement;
+      $('prediction').querySelector(state.predict.asking > words.stepCount(state.shown.record)
+        ? '#predict-total' : '[name=digit]').focus();
+    }
+  }
+  if (!state.playing && info) {
+    const hash = address(state, info.version);
+    if (location.hash !== hash) history.replaceState(null, '', hash);
+  }
+}
+
+// A fix or an undo: the new bytes run again.
+function fixed(action) {
+  store.dispatch(action);
+  execute(store.get().shown?.record.program ?? info.programs[0].name);
 }
 
 // Shows the statement's size and notes, with no run of it.
-function showStatement({ bytes, size }, from, name) {
+function showStatement(state) {
+  const { bytes, size, from, name } = state.statement;
+  if (from !== 'editor') {
+    editor.value = editorText(bytes);
+    holdBytes(bytes);
+  }
   const count = $('count');
   count.textContent = `${size} / ${info.limit} bytes`;
   count.classList.toggle('over', size > info.limit);
@@ -58,16 +86,25 @@ function showStatement({ bytes, size }, from, name) {
   const fileName = $('file-name');
   fileName.hidden = from !== 'file';
   fileName.textContent = size > bytes.length
-    ? `Opened ${name}: the interpreter reads only its first ${bytes.length} bytes, shown here.`
+    ? `Opened ${name}: the interpreter reads only its first ${bytes.length} bytes, shown here; Save tf.txt saves all ${size}.`
     : `Opened ${name}.`;
-  if (from !== 'start') $('link-note').hidden = true;
+  if (from !== 'start' && from !== 'link') $('link-note').hidden = true;
+  // A shared link is the sender's statement: it is kept only once edited.
+  if (from !== 'link' && from !== 'start') saveStatement(bytes);
+  if (from === 'editor' && state.shown) {
+    $('stale').hidden = false;
+    $('step-stale').hidden = false;
+    $('output').parentElement.classList.add('stale');
+    $('stepper').classList.add('stale');
+  }
 }
 
 // A file's or a link's bytes that the editor cannot hold stay as they are:
-// the editor is read-only until the visitor chooses to edit them as text.
+// the editor is read-only until the visitor chooses to edit them as text
+// (and always in the embed view).
 function holdBytes(bytes) {
   const unheld = unheldBytes(bytes);
-  editor.readOnly = unheld.length > 0;
+  editor.readOnly = embedded() || unheld.length > 0;
   $('held-note').hidden = unheld.length === 0;
   if (unheld.length === 0) return;
   const edited = asEdited(bytes);
@@ -77,24 +114,11 @@ function holdBytes(bytes) {
     + ` the runs use them exactly, as the picture shows them. Editing them as text changes them: ${changed}.`;
 }
 
-function setStatement(bytes, { size = bytes.length, from = 'editor', name = '' } = {}) {
-  statement = { bytes, size };
-  if (from !== 'editor') {
-    editor.value = editorText(bytes);
-    holdBytes(bytes);
-  }
-  showStatement(statement, from, name);
-  // A shared link is the sender's statement: it is kept only once edited.
-  keepStatement(bytes, from !== 'link' && from !== 'start');
-  if (from === 'editor' && shown) {
-    $('stale').hidden = false;
-    $('step-stale').hidden = false;
-    $('output').parentElement.classList.add('stale');
-    $('stepper').classList.add('stale');
-  }
+function setStatement(bytes, options = {}) {
+  store.dispatch({ type: 'statement', bytes, ...options });
 }
 
-function show(record, bytes) {
+function show({ shown: { record, bytes } }) {
   view.showResult(words.verdict(record, info), record.status);
   const lines = outputLines(record.stdout);
   const rows = view.showOutput(lines);
@@ -109,23 +133,65 @@ function show(record, bytes) {
   $('slots-text').textContent = words.heldText(record.table);
   $('total').textContent = String(record.total);
   $('step-status').textContent = '';
-  shown = { record, bytes, lines, rows, cells, tableCells, marked: [] };
-  showFixes(record, statement, (fixed) => {
-    setStatement(fixed, { from: 'fix' });
-    execute(record.program);
-  });
-  stepper.load(record);
+  drawn = { lines, rows, cells };
+}
+
+// Step k drawn. What is heard: where a step settles, once, and during Play
+// nothing per step; the slider tells it when it has the focus, the quiet
+// status otherwise.
+function showStep(state, before, action) {
+  const { record } = state.shown;
+  const k = state.step;
+  const indexes = view.showStep({ record, ...drawn, tableCells }, k);
+  $('step-play').textContent = state.playing ? 'Pause' : 'Play';
+  if (state.shown !== before.shown) {
+    view.showSliderValue(record, k);
+    return;
+  }
+  view.keepInView(drawn.rows, indexes);
+  if (state.playing || held || state.predict.asking !== null) return;
+  const said = action.verdict ? heardAfter(action.verdict, words.stepValueText(record, k)) : words.stepValueText(record, k);
+  // After an answer the focus goes back, maybe to the strip: there the
+  // slider's value tells the verdict first, then the step.
+  const onSlider = (action.back ?? document.activeElement) === $('scan');
+  view.showSliderValue(record, k, action.verdict && onSlider ? said : null);
+  if (onSlider) $('step-status').textContent = '';
+  else if (action.verdict) $('prediction-status').textContent = said;
+  else $('step-status').textContent = said;
 }
 
 async function execute(mode) {
-  const { bytes } = statement;
+  const { bytes } = store.get().statement;
   try {
-    show(await run(bytes, mode), bytes);
+    const record = await run(bytes, mode);
+    player.pause();
+    store.dispatch({ type: 'run', record, bytes });
   } catch (error) {
     const result = $('result');
     result.className = 'bad';
     result.replaceChildren(el('p', '', `The playground failed: ${error}`));
   }
+}
+
+// Goes to step k, or nowhere when k is null; Play stops for it. In predict
+// mode a step not shown yet asks first.
+function goTo(k, how = {}) {
+  if (!store.get().shown || k === null) {
+    player.pause();
+    return;
+  }
+  player.pause(false);
+  const asking = heldBy(store.get(), k);
+  if (asking !== null) ask(asking);
+  else store.dispatch({ type: 'step', k, ...how });
+}
+
+function ask(k) {
+  store.dispatch({ type: 'ask', k });
+}
+
+function focusBack() {
+  (back?.isConnected ? back : $('step-forward')).focus();
 }
 
 function examples() {
@@ -157,59 +223,66 @@ function buildPrograms() {
   }));
 }
 
-// Goes to step k, or nowhere when k is null; Play stops for it.
-function goTo(k) {
-  stepper.pause();
-  if (shown && k !== null) stepper.go(k);
-}
-
 // A character and its slot point at each other.
 function link(position, slot) {
   for (const e of document.querySelectorAll('.link')) e.classList.remove('link');
-  const steps = shown?.record.scan?.steps ?? [];
+  const steps = store.get().shown?.record.scan?.steps ?? [];
   const found = steps.find((s) => s.position === position || s.slot === slot);
   if (!found) return;
-  shown.cells[found.position]?.classList.add('link');
+  drawn.cells[found.position]?.classList.add('link');
   tableCells[found.slot]?.classList.add('link');
 }
 
 function wireStepper() {
+  const shown = () => store.get().shown;
+  const last = () => (shown() ? words.lastStep(shown().record) : 0);
+  const step = () => store.get().step;
+  const playOrPause = () => {
+    if (!player.pause()) player.play();
+  };
   // The slider's keys: up and right the next step, down and left the previous.
   const moves = { ArrowRight: 1, ArrowUp: 1, ArrowLeft: -1, ArrowDown: -1, PageUp: 10, PageDown: -10 };
-  $('scan').addEventListener('keydown', (event) => {
-    if (!shown) return;
+  const scan = $('scan');
+  scan.addEventListener('keydown', (event) => {
+    if (!shown()) return;
     let k = null;
-    if (event.key in moves) k = stepper.k + moves[event.key];
+    if (event.key in moves) k = step() + moves[event.key];
     if (event.key === 'Home') k = 0;
-    if (event.key === 'End') k = stepper.last();
+    if (event.key === 'End') k = last();
     if (event.key === ' ' || event.key === 'Enter') {
       event.preventDefault();
-      if (!stepper.pause()) stepper.play();
-      else stepper.go(stepper.k);
+      playOrPause();
     } else if (k !== null) {
       event.preventDefault();
+      // A key held down repeats: the step it settles on is told at its release.
+      held = event.repeat;
       goTo(k);
     }
   });
-  for (const [id, to] of [['step-first', () => 0], ['step-back', () => stepper.k - 1],
-    ['step-forward', () => stepper.k + 1], ['step-last', () => stepper.last()]]) {
+  scan.addEventListener('keyup', () => {
+    if (!held) return;
+    held = false;
+    goTo(step());
+  });
+  for (const [id, to] of [['step-first', () => 0], ['step-back', () => step() - 1],
+    ['step-forward', () => step() + 1], ['step-last', last]]) {
     $(id).addEventListener('click', () => goTo(to()));
   }
-  $('step-play').addEventListener('click', () => {
-    if (!stepper.pause()) stepper.play();
-    else stepper.go(stepper.k);
-  });
+  $('step-play').addEventListener('click', playOrPause);
   $('step-speed').addEventListener('change', (event) => {
-    stepper.delay = Number(event.target.value);
-    if (stepper.pause()) stepper.play();
+    player.delay = Number(event.target.value);
+    if (player.playing()) {
+      player.pause();
+      player.play();
+    }
   });
-  const scan = $('scan');
   scan.addEventListener('click', (event) => {
     const cell = event.target.closest('.ch');
-    if (!cell || !shown) return;
+    if (!cell || !shown()) return;
+    const { record } = shown();
     const position = Number(cell.dataset.position);
-    goTo(position < shown.record.keyword_matched && stepOfPosition(shown.record, position) === null
-      ? 0 : stepOfPosition(shown.record, position));
+    goTo(position < record.keyword_matched && stepOfPosition(record, position) === null
+      ? 0 : stepOfPosition(record, position));
   });
   scan.addEventListener('mouseover', (event) => {
     const cell = event.target.closest('.ch');
@@ -218,7 +291,7 @@ function wireStepper() {
   scan.addEventListener('mouseleave', () => link());
   $('output').addEventListener('click', (event) => {
     const row = event.target.closest('.ln');
-    if (row && shown) goTo(stepOfLine(shown.record, shown.lines, Number(row.dataset.line)));
+    if (row && shown()) goTo(stepOfLine(shown().record, drawn.lines, Number(row.dataset.line)));
   });
   $('step-list').addEventListener('click', (event) => {
     const button = event.target.closest('button');
@@ -238,7 +311,7 @@ function wireTable() {
   table.addEventListener('focusout', () => link());
   table.addEventListener('click', (event) => {
     const cell = event.target.closest('.cell');
-    if (cell && shown) goTo(stepOfSlot(shown.record, Number(cell.dataset.slot)));
+    if (cell && store.get().shown) goTo(stepOfSlot(store.get().shown.record, Number(cell.dataset.slot)));
   });
   table.addEventListener('keydown', (event) => {
     const cell = event.target.closest('.cell');
@@ -246,7 +319,7 @@ function wireTable() {
     const slot = Number(cell.dataset.slot);
     if (event.key === 'Enter') {
       event.preventDefault();
-      if (shown) goTo(stepOfSlot(shown.record, slot));
+      if (store.get().shown) goTo(stepOfSlot(store.get().shown.record, slot));
       return;
     }
     const columns = tableCells.filter((c) => c.offsetTop === tableCells[0].offsetTop).length;
@@ -287,7 +360,7 @@ function wire() {
   $('edit-text').addEventListener('click', () => {
     editor.readOnly = false;
     $('held-note').hidden = true;
-    setStatement(asEdited(statement.bytes));
+    setStatement(asEdited(store.get().statement.bytes), { from: 'edit as text' });
     editor.focus();
   });
   $('file').addEventListener('change', async (event) => {
@@ -296,14 +369,17 @@ function wire() {
     // Only the first bytes can matter; a huge file is never read whole.
     const head = new Uint8Array(await file.slice(0, info.read_at_most).arrayBuffer());
     event.target.value = '';
-    setStatement(head, { size: file.size, from: 'file', name: file.name });
+    // The page holds the whole file, to save it whole.
+    setStatement(head, { size: file.size, whole: file.size > head.length ? file : head, from: 'file', name: file.name });
     execute(info.programs[0].name);
   });
   $('share').addEventListener('click', async () => {
     const note = $('share-note');
     try {
       await navigator.clipboard.writeText(location.href);
-      note.textContent = 'Link copied: it opens this statement.';
+      note.textContent = location.protocol === 'file:'
+        ? 'Link copied: it opens this statement in this copy of the playground, on this computer.'
+        : 'Link copied: it opens this statement.';
     } catch {
       const anchor = el('a', '', location.href);
       anchor.href = location.href;
@@ -314,29 +390,34 @@ function wire() {
   wireTable();
   window.addEventListener('hashchange', () => {
     const linked = linkedStatement();
-    if (linked?.bytes) {
-      openLink(linked);
-    } else if (linked?.broken) {
-      keepStatement(statement.bytes, false);
-      tellBrokenLink();
-    }
+    if (linked?.bytes) openLink(linked);
+    else if (linked) tellBrokenLink(linked);
   });
 }
 
-function tellBrokenLink() {
+// A link that does not hold a statement (not base64url, or cut short or
+// changed on its way) is named as such; the statement there was stays, and
+// the address goes back to it.
+function tellBrokenLink(linked) {
   const note = $('link-note');
   note.hidden = false;
-  note.textContent = 'The link\u2019s statement could not be read (its #s= part is not base64url): this is'
-    + ' the statement you had instead, and the address now holds it.';
+  note.textContent = linked.damaged
+    ? 'This link is damaged: it was cut short or changed on its way, so it is not opened. This is the'
+      + ' statement you had instead, and the address now holds it.'
+    : 'The link\u2019s statement could not be read (its #s= part is not base64url): this is'
+      + ' the statement you had instead, and the address now holds it.';
+  history.replaceState(null, '', address(store.get(), info.version));
 }
 
-// Opens the run a link names: its statement, its program and its step,
-// telling what of it this page cannot show as it was.
-async function openLink({ bytes, program, step, version }) {
+// Opens the run a link names: its statement, its program, its step and
+// predict mode, telling what of it this page cannot show as it was.
+async function openLink({ bytes, program, step, version, mode }) {
   setStatement(bytes, { from: 'link' });
   const known = info.programs.find((p) => p.name === program);
+  if ((mode === 'predict') !== store.get().predict.on) store.dispatch({ type: 'predict', on: mode === 'predict' });
   await execute(known ? program : info.programs[0].name);
-  if (step !== null) stepper.go(step);
+  // In predict mode, a link's step is where the questions start.
+  if (step !== null) store.dispatch({ type: 'step', k: step });
   const told = [];
   if (program !== null && !known) {
     told.push(`The link names a program this page does not have (${program}): it shows ${LABELS[info.programs[0].name]} instead.`);
@@ -353,9 +434,15 @@ async function start() {
   buildPrograms();
   tableCells = view.buildTable(info.slots);
   wire();
-  wireTakeaway(() => statement.bytes, () => shown?.record);
+  wireTakeaway(() => store.get().statement.whole, () => store.get().shown?.record);
   wireEmbed();
-  wirePredict(stepper, () => shown?.record);
+  wirePredict(store, {
+    resume: (k, verdict) => {
+      store.dispatch({ type: 'step', k, verdict, back: back?.isConnected ? back : $('step-forward') });
+      focusBack();
+    },
+    focusBack,
+  });
   $('version').textContent = info.version;
   const linked = linkedStatement();
   if (linked?.bytes) {
@@ -363,7 +450,7 @@ async function start() {
     return performance.now();
   }
   setStatement(savedStatement() ?? encoder.encode(editor.value), { from: 'start' });
-  if (linked?.broken) tellBrokenLink();
+  if (linked) tellBrokenLink(linked);
   await execute(info.programs[0].name);
   return performance.now();
 }

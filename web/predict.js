@@ -58,98 +58,68 @@ export const scoreText = ({ right, asked }) => (asked === 0 ? 'No answers yet.' 
 
 const number = (text) => (/^\s*-?\d+\s*$/.test(text) ? Number(text) : null);
 
-// Predict mode over the page's stepper: every way of stepping goes through
-// stepper.go, so a step not shown yet is asked about first.
-export function wirePredict(stepper, record) {
-  const $ = (id) => document.getElementById(id);
-  const form = $('prediction');
-  const status = $('prediction-status');
-  let on = false;
-  let shown = 0; // the furthest step shown of this run
-  let score = { right: 0, asked: 0 };
-  let open = null; // the question on screen
-  let back = null; // where the focus was when it opened
-  const go = stepper.go;
+// What is said when an answer is checked: the verdict first, then the step
+// it lets through.
+export const heardAfter = (verdict, stepText) => `${verdict.text} ${stepText}`;
 
-  const close = () => {
-    open = null;
-    form.hidden = true;
-  };
-  // Until the last step is shown, what would answer the questions is hidden.
-  const showScore = () => {
-    $('prediction-score').textContent = on ? scoreText(score) : '';
-    document.body.classList.toggle('predicting', on && shown < stepper.last());
-  };
-  const ask = (k) => {
-    const q = question(record(), k);
-    if (!q) return false;
-    if (open?.k !== k) {
-      back = document.activeElement;
-      open = q;
-      form.reset();
-      form.dataset.kind = q.kind;
-      $('prediction-question').textContent = q.text;
-      status.textContent = q.text;
-      form.hidden = false;
-      digitChosen();
-    }
-    form.querySelector(q.kind === 'total' ? '#predict-total' : '[name=digit]').focus();
-    return true;
-  };
+const $ = (id) => document.getElementById(id);
+
+// Draws predict mode from the store's state: the question open, the
+// verdict, the score, and what is hidden until the last step is shown.
+// Returns whether a question has just opened.
+export function showPredict(state, before, last) {
+  const { predict } = state;
+  const form = $('prediction');
+  const record = state.shown?.record;
+  const opened = predict.asking !== null && predict.asking !== before.predict.asking;
+  if (opened) {
+    const q = question(record, predict.asking);
+    form.reset();
+    form.dataset.kind = q.kind;
+    $('prediction-question').textContent = q.text;
+    $('prediction-status').textContent = q.text;
+    for (const id of ['predict-value', 'predict-slot']) $(id).disabled = true;
+  }
+  form.hidden = predict.asking === null;
+  if (predict.verdict !== before.predict.verdict || predict.on !== before.predict.on) {
+    $('prediction-verdict').textContent = predict.verdict?.text ?? '';
+    $('prediction-verdict').className = predict.verdict ? (predict.verdict.right ? 'right' : 'wrong') : '';
+  }
+  $('prediction-score').textContent = predict.on ? scoreText(predict.score) : '';
+  document.body.classList.toggle('predicting', predict.on && record !== undefined && predict.seen < last);
+  return opened;
+}
+
+// The form's events: an answer, a question put off, the switch. The state
+// changes through `store`; `resume(k, verdict)` shows step k once answered.
+export function wirePredict(store, { resume, focusBack }) {
+  const form = $('prediction');
   const digitChosen = () => {
     const digit = form.elements.digit.value === 'yes';
     for (const id of ['predict-value', 'predict-slot']) $(id).disabled = !digit;
   };
-
-  stepper.go = (k, how = {}) => {
-    if (how.loaded) {
-      shown = 0;
-      score = { right: 0, asked: 0 };
-      close();
-      $('prediction-verdict').textContent = '';
-      showScore();
-    }
-    if (!on || k <= shown || !record()) {
-      go(k, how);
-      shown = Math.max(shown, stepper.k);
-      showScore();
-      return;
-    }
-    const paused = stepper.pause();
-    if (!ask(shown + 1) || paused) go(stepper.k, {});
-  };
-
   form.addEventListener('change', digitChosen);
   form.addEventListener('submit', (event) => {
     event.preventDefault();
-    if (!open) return;
-    const { k } = open;
-    const given = open.kind === 'total' ? { total: number($('predict-total').value) }
+    const state = store.get();
+    const k = state.predict.asking;
+    if (k === null) return;
+    const q = question(state.shown.record, k);
+    const given = q.kind === 'total' ? { total: number($('predict-total').value) }
       : { digit: form.elements.digit.value === 'yes' ? true : form.elements.digit.value === 'no' ? false : null,
         value: number($('predict-value').value), slot: number($('predict-slot').value) };
-    const verdict = judge(record(), k, given);
-    score = { right: score.right + (verdict.right ? 1 : 0), asked: score.asked + 1 };
-    close();
-    $('prediction-verdict').textContent = verdict.text;
-    $('prediction-verdict').className = verdict.right ? 'right' : 'wrong';
-    status.textContent = `${verdict.text} ${scoreText(score)}`;
-    shown = k;
-    showScore();
-    go(k, {});
-    (back?.isConnected ? back : $('step-forward')).focus();
+    const verdict = judge(state.shown.record, k, given);
+    store.dispatch({ type: 'answer', k, verdict });
+    resume(k, verdict);
   });
   form.addEventListener('keydown', (event) => {
     if (event.key !== 'Escape') return;
-    close();
-    (back?.isConnected ? back : $('step-forward')).focus();
+    store.dispatch({ type: 'put-off' });
+    focusBack();
   });
   $('predict').addEventListener('change', (event) => {
-    on = event.target.checked;
-    shown = stepper.k;
-    score = { right: 0, asked: 0 };
-    close();
-    $('prediction-verdict').textContent = '';
-    status.textContent = on ? 'Predict mode on: before each step you say what it will do.' : 'Predict mode off.';
-    showScore();
+    store.dispatch({ type: 'predict', on: event.target.checked });
+    $('prediction-status').textContent = event.target.checked
+      ? 'Predict mode on: before each step you say what it will do.' : 'Predict mode off.';
   });
 }

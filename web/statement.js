@@ -8,8 +8,8 @@ import { parseLink } from './link.js';
 const STORAGE_KEY = 'kelvash.statement';
 
 // The statement in the address, with the run the link names (link.js):
-// {bytes, program, step, version}, {broken: true} for a #s= that is not
-// one, or null when the address holds none.
+// {bytes, program, step, version, mode}, {broken: true} for a #s= that is
+// not one, {damaged: true} for a link cut short or changed, or null when the address holds none.
 export function linkedStatement(hash = location.hash) {
   return parseLink(hash);
 }
@@ -23,13 +23,10 @@ export function savedStatement() {
   }
 }
 
-// Puts the statement in the address, and, when `save`, in storage too.
-export function keepStatement(bytes, save) {
-  const encoded = toBase64Url(bytes);
-  history.replaceState(null, '', `#s=${encoded}`);
-  if (!save) return;
+// Keeps the statement in the browser's storage, for the next visit.
+export function saveStatement(bytes) {
   try {
-    localStorage.setItem(STORAGE_KEY, encoded);
+    localStorage.setItem(STORAGE_KEY, toBase64Url(bytes));
   } catch {
     // Storage may be off (a private window); the link still holds the statement.
   }

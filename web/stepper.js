@@ -34,39 +34,51 @@ export function stepOfSlot(record, slot) {
   return i < 0 ? null : i + 1;
 }
 
-// Steps of one record: go(k) shows step k (held to the steps there are);
-// play steps on by itself every `delay` ms until the last. show(k, how) is
-// called on every change, how.playing telling a step that Play made.
-export function createStepper(show, { every = setInterval, stop = clearInterval } = {}) {
-  const stepper = { record: null, k: 0, delay: 450, timer: 0 };
-  const last = () => (stepper.record ? lastStep(stepper.record) : 0);
-  stepper.go = (k, how = {}) => {
-    stepper.k = Math.max(0, Math.min(k, last()));
-    show(stepper.k, { playing: stepper.timer !== 0, ...how });
+// Play over the page's store: it steps on by itself every `delay` ms until
+// the last step, or until a step is held by a question (`held(k)` true:
+// Play stops there, and `ask(k)` opens the question). The step itself lives
+// in the store; each step Play makes is dispatched with playing set, and
+// where Play stops, one step without it.
+export function createPlayer(store, { held = () => false, ask = () => {}, every = setInterval, stop = clearInterval } = {}) {
+  const player = { delay: 450, timer: 0 };
+  const last = () => {
+    const shown = store.get().shown;
+    return shown ? lastStep(shown.record) : 0;
   };
-  stepper.load = (record) => {
-    stepper.pause();
-    stepper.record = record;
-    stepper.go(0, { loaded: true });
-  };
-  stepper.pause = () => {
-    if (stepper.timer === 0) return false;
-    stop(stepper.timer);
-    stepper.timer = 0;
+  const step = (k, playing) => store.dispatch({ type: 'step', k, playing });
+  // Stops Play; `settle` false when a step is about to be dispatched anyway.
+  player.pause = (settle = true) => {
+    if (player.timer === 0) return false;
+    stop(player.timer);
+    player.timer = 0;
+    if (settle) step(store.get().step, false);
     return true;
   };
-  stepper.play = () => {
-    stepper.pause();
+  player.play = () => {
+    if (player.timer !== 0) stop(player.timer);
+    player.timer = 0;
     if (last() === 0) return;
-    if (stepper.k >= last()) stepper.go(0, { playing: true });
-    stepper.timer = every(() => {
-      const end = stepper.k + 1 >= last();
-      if (end) stepper.pause();
-      stepper.go(stepper.k + 1, { playing: !end });
-    }, stepper.delay);
-    stepper.go(stepper.k, { playing: true });
+    const from = store.get().step >= last() ? 0 : store.get().step;
+    if (held(from + 1)) {
+      ask(from + 1);
+      return;
+    }
+    player.timer = every(() => {
+      const next = store.get().step + 1;
+      if (held(next)) {
+        player.pause(false);
+        ask(next);
+        return;
+      }
+      const end = next >= last();
+      if (end) {
+        stop(player.timer);
+        player.timer = 0;
+      }
+      step(next, !end);
+    }, player.delay);
+    step(from, true);
   };
-  stepper.playing = () => stepper.timer !== 0;
-  stepper.last = last;
-  return stepper;
+  player.playing = () => player.timer !== 0;
+  return player;
 }

@@ -137,23 +137,22 @@ function showState(rows) {
     el('dt', '', el('code', '', name)), el('dd', '', String(value), hint ? el('small', '', ` ${hint}`) : ''))));
 }
 
-// Shows step k of the run in `view` ({record, cells, rows, lines, tableCells,
-// marked}): its character and the next one, its lines, its slot, the state
-// and the table as it left them, and the controls.
+const MARKS = ['cur', 'next', 'key'];
+
+// Shows step k of the run in `view` ({record, cells, rows, lines,
+// tableCells}): its character and the next one, its lines, its slot, the
+// state and the table as it left them, and the controls.
 export function showStep(view, k) {
   const { record, cells, rows, lines, tableCells } = view;
   const { scan } = record;
   const last = words.lastStep(record);
-  for (const [e, classes] of view.marked) {
-    e.classList.remove(...classes);
+  for (const e of document.querySelectorAll('#scan .cur, #scan .next, #scan .key, #table .cur, #output .cur')) {
+    e.classList.remove(...MARKS);
     e.removeAttribute('aria-current');
     delete e.dataset.current;
   }
-  view.marked = [];
   const mark = (e, ...classes) => {
-    if (!e) return e;
-    e.classList.add(...classes);
-    view.marked.push([e, classes]);
+    e?.classList.add(...classes);
     return e;
   };
   const indexes = scan ? linesIn(lines, outputOf(record, k)) : [];
@@ -181,10 +180,7 @@ export function showStep(view, k) {
   showTable(tableCells, words.tableAt(record, k));
   $('table-when').textContent = words.tableWhen(record, k);
   $('running-total').textContent = String(words.runningTotal(record, k));
-  const slider = $('scan');
-  slider.setAttribute('aria-valuemax', String(last));
-  slider.setAttribute('aria-valuenow', String(k));
-  slider.setAttribute('aria-valuetext', words.stepValueText(record, k));
+  $('scan').setAttribute('aria-valuemax', String(last));
   $('step-count').textContent = scan ? words.stepName(record, k) : '';
   for (const [id, off] of [['step-first', k === 0], ['step-back', k === 0], ['step-forward', k === last],
     ['step-last', k === last], ['step-play', !scan]]) {
@@ -193,10 +189,18 @@ export function showStep(view, k) {
   return indexes;
 }
 
+// The slider's value, told where a step settles (not at each step of Play,
+// which would be heard at each): the step in words, or `said` in its place.
+export function showSliderValue(record, k, said = null) {
+  const slider = $('scan');
+  slider.setAttribute('aria-valuenow', String(k));
+  slider.setAttribute('aria-valuetext', said ?? words.stepValueText(record, k));
+}
+
 // Keeps the step controls, the character shown and its words in the window,
-// and the output's lines in their panel.
-export function keepInView(view, indexes) {
-  const cell = view.marked.find(([e]) => e.getAttribute('aria-current') === 'step')?.[0];
+// and the output's lines (rows, those of `indexes` shown) in their panel.
+export function keepInView(rows, indexes) {
+  const cell = document.querySelector('#scan [aria-current=step]');
   const strip = $('scan');
   if (cell) {
     // Room on either side for the character scanned next, to its left.
@@ -210,7 +214,7 @@ export function keepInView(view, indexes) {
   const bottom = $('step-text').getBoundingClientRect().bottom;
   if (top < 0 || bottom - top > innerHeight) scrollBy(0, top - 4);
   else if (bottom > innerHeight) scrollBy(0, bottom - innerHeight + 4);
-  const first = view.rows[indexes[0]];
+  const first = rows[indexes[0]];
   if (first) {
     const output = $('output');
     const start = first.offsetTop;

@@ -50,7 +50,13 @@ std::FILE* open_input()
     if (in == nullptr) {
         run_record.cannot_open = true;
         report_file_error("open");
+        return nullptr;
     }
+    // A buffer of its own, a little over what is ever read: stdio then
+    // neither asks the file's block size nor allocates one. One input stream
+    // is open at a time (the run's, or the token dump's).
+    static char buffer[128];
+    std::setvbuf(in, buffer, _IOFBF, sizeof buffer);
     return in;
 }
 
@@ -66,6 +72,7 @@ Load load_text(std::FILE* in)
         if (s.a >= TEXT_CAPACITY - 1) {
             run_record.too_long = true;
             run_record.loaded = s.a;
+            std::memcpy(run_record.text, s.get_value, static_cast<std::size_t>(s.a));
             run_record.too_long_at = place_of(s.a, s.checker);
             report_too_long();
             return Load::too_long;
@@ -82,6 +89,7 @@ Load load_text(std::FILE* in)
     // load that stored something changes what the text is.
     if (s.a != from) {
         run_record.loaded = s.a;
+        std::memcpy(run_record.text, s.get_value, static_cast<std::size_t>(s.a));
         run_record.length = text_length();
     }
     return Load::complete;

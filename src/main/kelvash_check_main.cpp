@@ -52,12 +52,19 @@ struct Run {
     std::string file;    // reused from input to input
     std::string report;  // reused from input to input
     bool wanted = true;  // every input so far is as --expect asks
+    // For the summary.
+    long long inputs = 0;
+    long long accepted = 0;
+    long long rejected = 0;
+    long long unreadable = 0;
 };
 
 void check(Run& run, std::string_view arg)
 {
     Checked checked;
     checked.program = run.options.program;
+    checked.column_unit = run.options.column_unit;
+    checked.expectation = run.options.expected;
     reset_state();
     keep_scan_steps(run.options.steps);
     if (arg == "-") {
@@ -77,12 +84,23 @@ void check(Run& run, std::string_view arg)
     const Verdict found = verdict();
     checked.unreadable = found == Verdict::unreadable;
     checked.rejected = found != Verdict::accepted;
-    run.wanted = run.wanted && as_expected(found, run_record.total, run.options.expected);
+    checked.expected = as_expected(found, run_record.total, run.options.expected);
+    run.wanted = run.wanted && checked.expected;
+    run.inputs += 1;
+    run.accepted += found == Verdict::accepted ? 1 : 0;
+    run.rejected += found == Verdict::rejected ? 1 : 0;
+    run.unreadable += found == Verdict::unreadable ? 1 : 0;
     run.report.clear();
-    if (run.options.json) {
-        write_json_line(checked, arg, run.report);
-    } else {
-        write_diagnostics(checked, run.colours, run.report);
+    switch (run.options.format) {
+        case ReportFormat::text:
+            write_diagnostics(checked, run.colours, run.report);
+            break;
+        case ReportFormat::json:
+            write_json_line(checked, arg, run.report);
+            break;
+        case ReportFormat::github:
+            write_workflow_commands(checked, run.report);
+            break;
     }
     output_write(run.report);
 }
@@ -152,6 +170,15 @@ bool colours_wanted(ColourChoice choice)
     return stdout_is_terminal() && rules.colours && std::getenv("INSIDE_EMACS") == nullptr;
 }
 
+// The closing count, in words without a colon so that no reader of
+// diagnostics (Vim's errorformat, Emacs, VS Code's $gcc) takes it for one.
+void summary(const Run& run)
+{
+    std::fprintf(stderr, "%lld input%s checked, %lld accepted, %lld rejected, %lld unreadable\n",
+                 run.inputs, run.inputs == 1 ? "" : "s", run.accepted, run.rejected,
+                 run.unreadable);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -177,7 +204,7 @@ int main(int argc, char** argv)
     static char stdout_buffer[1 << 16];
     std::setvbuf(stdout, stdout_buffer, stdout_is_terminal() ? _IOLBF : _IOFBF,
                  sizeof stdout_buffer);
-    bool colours = !options.json && colours_wanted(options.colour);
+    bool colours = options.format == ReportFormat::text && colours_wanted(options.colour);
     // A console that would show the sequences as text gets none, unless asked.
     if (colours && !enable_terminal_colours() && options.colour == ColourChoice::automatic) {
         colours = false;
@@ -199,6 +226,9 @@ int main(int argc, char** argv)
             return finish_output(PROGRAM, 2);
         }
         lists_read = lists_read && read == Lists::read;
+    }
+    if (options.summary) {
+        summary(run);
     }
     return finish_output(PROGRAM, lists_read && run.wanted ? 0 : 1);
 }

@@ -16,7 +16,12 @@ const char* const CHECK_HELP =
     "accepted, or where and why it was rejected. A PATH is a file, a folder (its\n"
     "tf.txt) or - (standard input); with none, ./tf.txt.\n"
     "\n"
-    "  --json                 one JSON object per input (JSON Lines)\n"
+    "  --json                 one JSON object per input (JSON Lines); the same as\n"
+    "                         --format=json\n"
+    "  --format=FORMAT        text (default), json, or github: GitHub Actions\n"
+    "                         workflow commands (::error file=...) with the hints\n"
+    "  --summary              at the end, on standard error, how many inputs were\n"
+    "                         checked, accepted, rejected and unreadable\n"
     "  --steps                with --json, the steps of the number scan too\n"
     "  --program=NAME         run, tokens or reset (default: run)\n"
     "  --expect=accepted      status 0 only when every input is accepted (default)\n"
@@ -28,6 +33,8 @@ const char* const CHECK_HELP =
     "                         find -print0 writes them (- for standard input)\n"
     "  --color=WHEN           auto (default: on a terminal), always or never\n"
     "                         (also spelt --colour)\n"
+    "  --column-unit=UNIT     count columns in bytes (byte, the default), in\n"
+    "                         characters (char) or in screen columns (display)\n"
     "  --help                 print this help and exit\n"
     "  --version              print the version and exit\n"
     "\n"
@@ -44,13 +51,16 @@ namespace {
 
 enum class Id {
     json,
+    format,
     steps,
+    summary,
     colour,
     program,
     expect,
     expect_total,
     files_from,
     files0_from,
+    column_unit,
     help,
     version
 };
@@ -58,15 +68,63 @@ enum class Id {
 enum class Takes { nothing, value, optional_value };
 
 struct Spec {
-    const char* name;  // with its "--"
-    Id id;
-    Takes takes;
+    const char* name = "";  // with its "--"
+    Id id = Id::help;
+    Takes takes = Takes::nothing;
     const char* value = "";  // what its value is, for a usage error
 };
 
-constexpr std::array<Spec, 11> SPECS{{
+// The words an option takes, each with what it asks.
+template <typename T>
+struct Word {
+    std::string_view word;
+    T means;
+};
+
+// The meaning of `value` among `words`; false with `problem` set when it is
+// none of them.
+template <typename T, std::size_t N>
+bool pick(std::string_view option, std::string_view value, const std::array<Word<T>, N>& words,
+          T& means, std::string& problem)
+{
+    for (const Word<T>& word : words) {
+        if (word.word == value) {
+            means = word.means;
+            return true;
+        }
+    }
+    problem = std::string(option) + " takes ";
+    for (std::size_t i = 0; i < N; ++i) {
+        problem += i == 0 ? "" : (i + 1 == N ? " or " : ", ");
+        problem += words[i].word;
+    }
+    problem += ", not '" + std::string(value) + "'";
+    return false;
+}
+
+constexpr std::array<Word<ColourChoice>, 3> COLOUR_WORDS{{
+    {"auto", ColourChoice::automatic},
+    {"always", ColourChoice::always},
+    {"never", ColourChoice::never},
+}};
+
+constexpr std::array<Word<ReportFormat>, 3> FORMAT_WORDS{{
+    {"text", ReportFormat::text},
+    {"json", ReportFormat::json},
+    {"github", ReportFormat::github},
+}};
+
+constexpr std::array<Word<ColumnUnit>, 3> COLUMN_WORDS{{
+    {"byte", ColumnUnit::byte},
+    {"char", ColumnUnit::character},
+    {"display", ColumnUnit::display},
+}};
+
+constexpr std::array<Spec, 14> SPECS{{
     {"--json", Id::json, Takes::nothing},
+    {"--format", Id::format, Takes::value, "text, json or github"},
     {"--steps", Id::steps, Takes::nothing},
+    {"--summary", Id::summary, Takes::nothing},
     {"--color", Id::colour, Takes::optional_value},
     {"--colour", Id::colour, Takes::optional_value},
     {"--program", Id::program, Takes::value, "run, tokens or reset"},
@@ -74,6 +132,7 @@ constexpr std::array<Spec, 11> SPECS{{
     {"--expect-total", Id::expect_total, Takes::value, "a 32-bit integer"},
     {"--files-from", Id::files_from, Takes::value, "a file of paths, or - for standard input"},
     {"--files0-from", Id::files0_from, Takes::value, "a file of paths, or - for standard input"},
+    {"--column-unit", Id::column_unit, Takes::value, "byte, char or display"},
     {"--help", Id::help, Takes::nothing},
     {"--version", Id::version, Takes::nothing},
 }};
@@ -154,6 +213,7 @@ class Reader {
     bool take(const Spec& spec, std::string_view value, bool has_value);
     bool once(Given& given, std::string_view spelling, bool same);
     bool colour(std::string_view value, bool has_value);
+    bool format(std::string_view value, const std::string& spelling);
     bool expect(const Spec& spec, std::string_view value);
     bool lists_agree();
 
@@ -163,6 +223,7 @@ class Reader {
     std::string& problem_;
     Given colour_;
     Given program_;
+    Given format_;
     Given expected_;
     bool expected_given_ = false;
 };
@@ -183,7 +244,7 @@ CommandLine Reader::read()
             }
         }
     }
-    if (options_.steps && !options_.json) {
+    if (options_.steps && options_.format != ReportFormat::json) {
         problem_ = "--steps goes with --json";
         return CommandLine::usage_error;
     }
@@ -240,13 +301,8 @@ bool Reader::once(Given& given, std::string_view spelling, bool same)
 
 bool Reader::colour(std::string_view value, bool has_value)
 {
-    ColourChoice choice = ColourChoice::automatic;
-    if (!has_value || value == "always") {
-        choice = ColourChoice::always;
-    } else if (value == "never") {
-        choice = ColourChoice::never;
-    } else if (value != "auto") {
-        problem_ = "--color takes auto, always or never, not '" + std::string(value) + "'";
+    ColourChoice choice = ColourChoice::always;
+    if (has_value && !pick("--color", value, COLOUR_WORDS, choice, problem_)) {
         return false;
     }
     const std::string spelling =
@@ -255,6 +311,19 @@ bool Reader::colour(std::string_view value, bool has_value)
         return false;
     }
     options_.colour = choice;
+    return true;
+}
+
+bool Reader::format(std::string_view value, const std::string& spelling)
+{
+    ReportFormat asked = ReportFormat::text;
+    if (!pick("--format", value, FORMAT_WORDS, asked, problem_)) {
+        return false;
+    }
+    if (!once(format_, spelling, format_.spelling.empty() || options_.format == asked)) {
+        return false;
+    }
+    options_.format = asked;
     return true;
 }
 
@@ -289,7 +358,11 @@ bool Reader::take(const Spec& spec, std::string_view value, bool has_value)
 {
     switch (spec.id) {
         case Id::json:
-            options_.json = true;
+            return format("json", "--json");
+        case Id::format:
+            return format(value, "--format=" + std::string(value));
+        case Id::summary:
+            options_.summary = true;
             return true;
         case Id::steps:
             options_.steps = true;
@@ -299,7 +372,7 @@ bool Reader::take(const Spec& spec, std::string_view value, bool has_value)
         case Id::program: {
             const Program* program = find_program(value);
             if (program == nullptr) {
-                problem_ = "no program named '" + std::string(value) + "' (run, tokens or reset)";
+                problem_ = "--program takes run, tokens or reset, not '" + std::string(value) + "'";
                 return false;
             }
             const bool same = program_.spelling.empty() || program == options_.program;
@@ -320,6 +393,8 @@ bool Reader::take(const Spec& spec, std::string_view value, bool has_value)
             }
             options_.lists.push_back({value.data(), spec.id == Id::files0_from ? '\0' : '\n'});
             return true;
+        case Id::column_unit:
+            return pick("--column-unit", value, COLUMN_WORDS, options_.column_unit, problem_);
         case Id::help:
         case Id::version:
             break;

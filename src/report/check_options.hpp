@@ -6,12 +6,17 @@
 #include <string>
 #include <vector>
 
+#include "core/diagnosis.hpp"
 #include "core/programs.hpp"
 #include "report/verdict.hpp"
 
 namespace kelvash {
 
 enum class ColourChoice { automatic, always, never };
+
+// How the reports are written: compiler-style diagnostics, JSON Lines, or
+// GitHub Actions workflow commands.
+enum class ReportFormat { text, json, github };
 
 // A list of paths to read: one a line, or NUL-separated.
 struct PathListSource {
@@ -21,10 +26,12 @@ struct PathListSource {
 
 struct CheckOptions {
     const Program* program = nullptr;  // "run" unless asked
-    bool json = false;
+    ReportFormat format = ReportFormat::text;
     bool steps = false;
+    bool summary = false;  // a closing count on standard error
     ColourChoice colour = ColourChoice::automatic;
     Expectation expected;
+    ColumnUnit column_unit = ColumnUnit::byte;  // of the text diagnostics
     std::vector<const char*> paths;     // as given, in order
     std::vector<PathListSource> lists;  // as given, in order
 };

@@ -15,4 +15,9 @@ namespace kelvash {
 // and the text it loaded; with `colours`, in the colours compilers use.
 void write_diagnostics(const Checked& checked, bool colours, std::string& into);
 
+// The same diagnostics as GitHub Actions workflow commands, one line each:
+// "::error file=PATH,line=L,col=C,title=MESSAGE::HINT", escaped as the runner
+// reads them. An accepted input gets none.
+void write_workflow_commands(const Checked& checked, std::string& into);
+
 }  // namespace kelvash

@@ -3,6 +3,10 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+
+#include "core/diagnosis.hpp"
+
 namespace kelvash {
 
 namespace {
@@ -32,6 +36,35 @@ void file_of(std::string_view path, std::string& file, bool& from_folder)
         file.push_back(separator);
     }
     file.append("tf.txt");
+}
+
+}  // namespace kelvash
+
+namespace kelvash {
+
+namespace {
+
+bool is_control(unsigned char byte)
+{
+    return byte < 0x20 || byte == 0x7F;
+}
+
+}  // namespace
+
+bool has_control_byte(std::string_view path)
+{
+    // std::any_of, not the ranges one: the web build's library lacks it.
+    return std::any_of(path.begin(), path.end(),
+                       [](char c) { return is_control(static_cast<unsigned char>(c)); });
+}
+
+void path_for_text(std::string_view path, std::string& into)
+{
+    if (has_control_byte(path)) {
+        into = shell_quoted(path);
+    } else {
+        into.assign(path);
+    }
 }
 
 }  // namespace kelvash

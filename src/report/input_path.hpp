@@ -13,3 +13,16 @@ namespace kelvash {
 void file_of(std::string_view path, std::string& file, bool& from_folder);
 
 }  // namespace kelvash
+
+namespace kelvash {
+
+// Whether the path holds a control byte (below 0x20, or 0x7F), which would
+// break a diagnostic line or move the terminal's cursor.
+bool has_control_byte(std::string_view path);
+
+// Sets `into` to the path as one line of a diagnostic shows it: as it is,
+// or, holding a control byte, quoted as GNU ls --quoting-style=shell-escape
+// quotes it ('a'$'\n''b'), a form a shell reads back as the same bytes.
+void path_for_text(std::string_view path, std::string& into);
+
+}  // namespace kelvash

@@ -101,13 +101,34 @@ void write_json_line(const Checked& checked, std::string_view path, std::string&
     static char buffer[1 << 17];  // the longest record with its output is about 60 KB
     static std::string shown;
     static std::string base64;
-    as_utf8(path == "-" ? path : checked.shown, shown);
+    static std::string path_base64;
+    const std::string_view path_bytes = path == "-" ? path : checked.shown;
+    as_utf8(path_bytes, shown);
+    // A path that is not text is also given as its bytes, for a script to
+    // open it again.
+    const bool path_is_text = valid_utf8(path_bytes);
+    if (!path_is_text) {
+        as_base64(path_bytes, path_base64);
+    }
     as_base64(checked.printed, base64);
     JsonWriter json{buffer};
     json.begin_object();
     json.field("path", std::string_view(shown));
-    write_record(json, checked.program->name, checked.status);
-    json.field("stdout_base64", std::string_view(base64));
+    if (!path_is_text) {
+        json.key("path_base64");
+        json.plain_value(path_base64);
+    }
+    const RunRecord& record = finish_record();
+    write_record(json, record, checked.program->name, checked.status, subject_of(checked));
+    Diagnosis expectation;
+    if (unmet(checked, record, expectation)) {
+        json.key("expectation");
+        json.begin_object();
+        write_diagnosis(json, expectation);
+        json.end_object();
+    }
+    json.key("stdout_base64");
+    json.plain_value(base64);
     if (valid_utf8(checked.printed)) {
         json.field("stdout", checked.printed);
     }

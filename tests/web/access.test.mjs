@@ -93,7 +93,7 @@ const states = [
   }],
   ['played, then paused', async (page) => {
     await page.click('#step-play');
-    await page.waitForFunction(() => Number(document.getElementById('scan').getAttribute('aria-valuenow')) >= 2);
+    await page.waitForFunction(() => /^Step ([2-9]|\d\d)/.test(document.getElementById('step-count').textContent));
     await page.click('#step-play');
   }],
   ['a link that is not a statement', (page) => page.evaluate(() => { location.hash = '#s=%%'; })],

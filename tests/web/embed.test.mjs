@@ -8,10 +8,11 @@ import { createServer } from 'node:http';
 import assert from 'node:assert/strict';
 import { playgroundSuite } from './harness.mjs';
 import { violations } from './axe.mjs';
+import { formatLink } from '../../web/link.js';
 
 const suite = playgroundSuite();
 const STATEMENT = 'printcal([4\n5+6]);';
-const hash = `#s=${Buffer.from(STATEMENT).toString('base64url')}`;
+const hash = formatLink({ bytes: new TextEncoder().encode(STATEMENT) });
 
 test('the embed code, put in a page of another site, shows a read-only stepper that opens the playground', (t) => suite.withPage(async (page, context) => {
   await context.grantPermissions(['clipboard-read', 'clipboard-write']);
@@ -21,7 +22,7 @@ test('the embed code, put in a page of another site, shows a read-only stepper t
   assert.equal(await page.textContent('#share-note'), 'Embed code copied: an iframe that shows this statement, read-only.');
   const code = await page.evaluate(() => navigator.clipboard.readText());
   assert.match(code, /^<iframe src="[^"]+" title="kelvash playground" [^<>]*><\/iframe>$/);
-  assert.equal(/src="([^"]+)"/.exec(code)[1], `${suite.server.url}?embed${hash}`);
+  assert.equal(/src="([^"]+)"/.exec(code)[1].replaceAll('&amp;', '&'), `${suite.server.url}?embed${hash}`);
 
   // The course's own site: another origin than the playground's.
   const lesson = `<!doctype html><html lang="en"><title>Lesson 3</title><h1>Lesson 3: only the last line</h1>${code}<p>Step through it.</p>`;

@@ -89,20 +89,38 @@ test('each fix offered, what it says it removed, the bytes it leaves and the run
   }
 });
 
-test('an edit ends what a fix said and its Undo; a file held only in part is never rewritten', async () => {
+test('Undo after an edit keeps the edit, or says first what it discards; a file held only in part is never rewritten', async () => {
   const { page } = suite.playground;
   const file = path.join(scratch, 'tf.txt');
-  writeFileSync(file, 'printcal([1]);\n');
+  // Bytes a fix cut out go back where they were, around the edit.
+  for (const [opened, fix, edit, undone, said] of [
+    ['printcal([1]);\n', 'final-line-feed', 'printcal([2]);', 'printcal([2]);\n', 'Put back 0A at position 14, keeping your edit.'],
+    ['\xef\xbb\xbfprintcal([1]);', 'utf8-bom', 'printcal([23]);', '\xef\xbb\xbfprintcal([23]);', 'Put back EF BB BF at position 0, keeping your edit.'],
+  ]) {
+    writeFileSync(file, latin1(opened));
+    await andRun(page, () => page.setInputFiles('#file', file));
+    await andRun(page, () => page.click(`#fixes [data-fix="${fix}"]`));
+    await page.fill('#statement', edit);
+    assert.equal(await page.textContent('#undo-fix'), 'Undo the fix');
+    await andRun(page, () => page.click('#undo-fix'));
+    assert.deepEqual(await linked(page), latin1(undone), fix);
+    assert.equal(await page.textContent('#fix-note'), said);
+    assert.equal(await page.inputValue('#statement'), Buffer.from(latin1(undone)).toString('latin1').replace('\xef\xbb\xbf', '\ufeff'));
+  }
+  // A rewrite of the whole text cannot be undone around an edit: the button says so.
+  writeFileSync(file, utf16le('printcal([1]);'));
   await andRun(page, () => page.setInputFiles('#file', file));
-  await andRun(page, () => page.click('#fixes [data-fix]'));
-  await page.fill('#statement', 'printcal([2]);\n');
-  await andRun(page, () => page.click('#run'));
-  assert.equal(await page.textContent('#fix-note'), '');
-  assert.equal(await page.isVisible('#undo-fix'), false);
-  assert.deepEqual(await offered(page), ['final-line-feed']);
+  await andRun(page, () => page.click('#fixes [data-fix="utf16-le"]'));
+  await page.fill('#statement', 'printcal([1]);;');
+  assert.equal(await page.textContent('#undo-fix'), 'Undo the fix, discarding your edit since');
+  await andRun(page, () => page.click('#undo-fix'));
+  assert.deepEqual(await linked(page), utf16le('printcal([1]);'));
+  assert.equal(await page.textContent('#fix-note'), 'Put back the 30 bytes as they were before the fix: your edit since is discarded.');
+  // Another file starts a history of its own.
   writeFileSync(file, Buffer.concat([latin1('\xef\xbb\xbfprintcal([1]);'), Buffer.alloc(200, 0x0a)]));
   await andRun(page, () => page.setInputFiles('#file', file));
   assert.deepEqual(await faults(page), ['too-long']);
+  assert.equal(await page.textContent('#fix-note'), '');
   assert.deepEqual(await offered(page), []);
   assert.equal(await page.isVisible('#fixes'), false);
 });

@@ -52,13 +52,14 @@ function chromiumPath() {
   return '/usr/bin/chromium';
 }
 
-// Chromium with nothing of its own reaching out to the network.
-export function launch() {
+// Chromium with nothing of its own reaching out to the network; `heard`,
+// headful with its accessibility tree on, for a screen reader to read.
+export function launch({ heard = false } = {}) {
   return chromium.launch({
     executablePath: chromiumPath(),
-    headless: true,
+    headless: !heard,
     args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-      '--disable-component-update', '--disable-sync'],
+      '--disable-component-update', '--disable-sync', ...(heard ? ['--force-renderer-accessibility', '--no-sandbox'] : [])],
   });
 }
 

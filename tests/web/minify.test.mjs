@@ -33,7 +33,9 @@ test('the page scripts lose their comments, keep the licence line and their expo
   for (const file of readdirSync(web).filter((f) => f.endsWith('.js'))) {
     const source = readFileSync(path.join(web, file), 'utf8');
     const out = minify(source);
+    // REUSE-IgnoreStart (the licence line the minified script keeps, not this file's)
     assert.ok(out.startsWith('// SPDX-License-Identifier: MIT\n'), file);
+    // REUSE-IgnoreEnd
     assert.equal(/^\s*\/\//m.test(out.slice(out.indexOf('\n') + 1)), false, `${file} keeps a comment line`);
     assert.ok(out.length < source.length, file);
     const exported = (text) => {

@@ -69,6 +69,13 @@ test('opened from disk, alone in a folder, it runs and asks for nothing but itse
     await andRun(page, () => page.click('#tokens'));
     assert.match(await page.textContent('#output'), /AFTER TOKEN TO FIND NULL: NULL/);
     await page.keyboard.press('End');
+    // No page of another site can load a file of this computer: no embed code, and why.
+    assert.equal(await page.isDisabled('#copy-embed'), true);
+    assert.match(await page.textContent('#embed-note'), /served over HTTP/);
+    await context.grantPermissions(['clipboard-read', 'clipboard-write']);
+    await page.click('#share');
+    assert.equal(await page.textContent('#share-note'), 'Link copied: it opens this statement in this copy of the playground, on this computer.');
+    assert.ok((await page.evaluate(() => navigator.clipboard.readText())).startsWith(`${url}#s=`));
     assert.deepEqual(requests.filter((u) => u !== url && !u.startsWith('data:')), []);
     assert.deepEqual(errors, []);
   } finally {

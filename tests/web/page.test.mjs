@@ -8,6 +8,7 @@ import { mkdtempSync, writeFileSync, readFileSync, rmSync, mkdirSync } from 'nod
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { site, andRun, playgroundSuite, runInPage, runStatement } from './harness.mjs';
+import { formatLink } from '../../web/link.js';
 
 const casesDir = path.resolve(process.env.KELVASH_CASES ?? 'tests/cases');
 const screenshots = process.env.KELVASH_SCREENSHOTS;
@@ -19,6 +20,8 @@ function shownText(caseName) {
   const bytes = readFileSync(path.join(casesDir, caseName, 'stdout'));
   return new TextDecoder().decode(bytes).replace(/\x1b\[[0-9;]*m/g, '');
 }
+
+const linkOf = (text) => formatLink({ bytes: new TextEncoder().encode(text) });
 
 function base64Url(text) {
   return Buffer.from(text, 'latin1').toString('base64url');
@@ -215,7 +218,7 @@ test('Copy link copies a link that opens the statement, and says so', (t) => wit
   await page.waitForFunction(() => document.getElementById('share-note').textContent !== '');
   assert.equal(await page.textContent('#share-note'), 'Link copied: it opens this statement.');
   const link = await page.evaluate(() => navigator.clipboard.readText());
-  assert.equal(link, `${suite.server.url}#s=${base64Url('printcal([4\n5]);')}`);
+  assert.equal(link, `${suite.server.url}${linkOf('printcal([4\n5]);')}`);
   const other = await context.newPage();
   await other.goto(link);
   await other.evaluate(() => window.kelvashPlayground.firstRun);
@@ -240,7 +243,7 @@ test('a shared link shows its statement but keeps the saved one until it is edit
     assert.equal(await page.inputValue('#statement'), 'printcal([3]);', 'opening the link replaced the saved statement');
     await open(`#s=${base64Url('printcal([7]);')}`);
     await page.fill('#statement', 'printcal([8]);');
-    assert.equal(await page.evaluate(() => location.hash), `#s=${base64Url('printcal([8]);')}`);
+    assert.equal(await page.evaluate(() => location.hash), linkOf('printcal([8]);'));
     await open();
     assert.equal(await page.inputValue('#statement'), 'printcal([8]);');
   } finally {
@@ -316,6 +319,7 @@ test('opened from a file, the page says how to serve it, and no control looks as
     await page.waitForLoadState('load');
     assert.equal(await page.isVisible('#unserved'), true);
     assert.match(await page.textContent('#unserved'), /python3 -m http\.server/);
+    assert.match(await page.textContent('#unserved'), /kelvash-playground\.html/);
     assert.equal(await page.isVisible('#starting'), false);
     const enabled = await page.$$eval('main button, main select, main input', (all) => all.filter((c) => !c.disabled)
       .map((c) => c.id));
@@ -390,7 +394,7 @@ test('a link that holds no statement says so and keeps the one there was', async
     assert.equal(await page.inputValue('#statement'), 'printcal([3]);');
     assert.equal(await page.isVisible('#link-note'), true);
     assert.match(await page.textContent('#link-note'), /could not be read .*the address now holds it/);
-    assert.equal(await page.evaluate(() => location.hash), `#s=${base64Url('printcal([3]);')}`);
+    assert.equal(await page.evaluate(() => location.hash), linkOf('printcal([3]);'));
     await page.type('#statement', ' ');
     assert.equal(await page.isVisible('#link-note'), false);
   } finally {
@@ -405,7 +409,7 @@ test('a 50 MB file is rejected as the program rejects it', (t) => withPage(t, as
   assert.equal(await page.textContent('#status'), '0');
   assert.deepEqual((await shownFaults(page, '#result .verdict')).map(([fault]) => fault), ['too-long']);
   assert.match(await page.textContent('#scan-note'), /^Nothing was scanned: /);
-  assert.equal(await page.textContent('#file-name'), 'Opened tf.txt: the interpreter reads only its first 100 bytes, shown here.');
+  assert.equal(await page.textContent('#file-name'), 'Opened tf.txt: the interpreter reads only its first 100 bytes, shown here; Save tf.txt saves all 50000000.');
   assert.equal(await page.inputValue('#statement'), 'x'.repeat(100));
 }));
 

@@ -79,7 +79,9 @@ test('a run predicted by keyboard and by pointer, one answer wrong', async () =>
   await page.keyboard.press('ArrowDown');
   await page.keyboard.press('Enter');
   assert.equal(await page.textContent('#prediction-verdict'), "Right: ';' is not a digit, so it adds nothing; it writes 0 into slot 0.");
-  assert.equal(await heard(page), "Right: ';' is not a digit, so it adds nothing; it writes 0 into slot 0. Score: 1 of 1 answer right.");
+  // Back on the strip, its value tells the verdict first, then the step.
+  assert.equal(await page.getAttribute('#scan', 'aria-valuetext'),
+    "Right: ';' is not a digit, so it adds nothing; it writes 0 into slot 0. Step 1 of 17: ';', slot 0");
   assert.equal(await stepShown(page), 1);
   assert.equal(await asked(page), null);
   assert.equal(await page.evaluate(() => document.activeElement.id), 'scan', 'the focus goes back to where it was');
@@ -100,6 +102,8 @@ test('a run predicted by keyboard and by pointer, one answer wrong', async () =>
   assert.equal(await page.textContent('#prediction-verdict'),
     "Wrong: '3' is a digit, but its place value is 3, not 30: the digit times the exponent 1 left by step 3.");
   assert.equal(await page.textContent('#prediction-score'), 'Score: 3 of 4 answers right.');
+  assert.equal(await heard(page), "Wrong: '3' is a digit, but its place value is 3, not 30: the digit times the exponent 1"
+    + " left by step 3. Step 4 of 17: '3', slot 3, place value 3");
   assert.equal(await stepShown(page), 4);
 
   // Back, and forward again over steps shown, ask nothing; Last asks for

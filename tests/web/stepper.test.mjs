@@ -139,7 +139,7 @@ test('the slider keys, through the accessibility tree, and Space to play and pau
   assert.match((await onScreen(page)).text, /keyword test/);
   await page.keyboard.press(' ');
   assert.equal(await page.textContent('#step-play'), 'Pause');
-  await page.waitForFunction(() => Number(document.getElementById('scan').getAttribute('aria-valuenow')) >= 2);
+  await page.waitForFunction(() => /^Step ([2-9]|\d\d)/.test(document.getElementById('step-count').textContent));
   await page.keyboard.press(' ');
   assert.equal(await page.textContent('#step-play'), 'Play');
   const paused = (await onScreen(page)).step;
@@ -150,7 +150,7 @@ test('the slider keys, through the accessibility tree, and Space to play and pau
   await page.waitForFunction((last) => document.getElementById('step-play').textContent === 'Play'
     && Number(document.getElementById('scan').getAttribute('aria-valuenow')) === last, LAST, { timeout: 10000 });
   await page.click('#step-play');
-  await page.waitForFunction(() => Number(document.getElementById('scan').getAttribute('aria-valuenow')) < 3);
+  await page.waitForFunction(() => /^(Before the first step|Step [12] )/.test(document.getElementById('step-count').textContent));
   await page.click('#step-play');
 }));
 
@@ -347,13 +347,25 @@ test('a step is announced once it is settled on, not at every step of Play', (t)
   assert.equal(await status(), 'After the last step, 17 of 17');
   await page.click('#step-first');
   assert.equal(await status(), 'Before the first step');
+  // During Play neither the status nor the slider's value says a word: the
+  // counter follows Play, and where it stops is told once.
+  const valueText = () => page.getAttribute('#scan', 'aria-valuetext');
   await page.selectOption('#step-speed', { label: 'Fast' });
   await page.click('#step-play');
-  await page.waitForFunction(() => Number(document.getElementById('scan').getAttribute('aria-valuenow')) >= 3);
+  await page.waitForFunction(() => /^Step [3-9]/.test(document.getElementById('step-count').textContent));
   assert.equal(await status(), 'Before the first step', 'Play is not read out step by step');
+  assert.equal(await valueText(), 'Before the first step');
   await page.click('#step-play');
   const k = Number(await page.getAttribute('#scan', 'aria-valuenow'));
+  assert.ok(k >= 3);
   assert.match(await status(), new RegExp(`^Step ${k} of 17`));
+  assert.match(await valueText(), new RegExp(`^Step ${k} of 17`));
+  // On the strip the slider's own value tells the step, and the status keeps quiet.
+  await page.focus('#scan');
+  await page.keyboard.press('ArrowRight');
+  assert.equal(await status(), '');
+  assert.match(await valueText(), new RegExp(`^Step ${k + 1} of 17`));
+  assert.equal(await page.getAttribute('#scan', 'aria-describedby'), 'step-keys', 'the key help, not the step, describes the strip');
   // An edit after the run marks the stepper itself as stale.
   assert.equal(await page.isVisible('#step-stale'), false);
   await page.type('#statement', 'x');

@@ -47,6 +47,15 @@ test('tf.txt is saved as the exact bytes opened, a byte-order mark and CRLF kept
   assert.deepEqual(await saved(page, '#save-tf'), ['tf.txt', Buffer.from('printcal([7]);')]);
 }));
 
+test('a file longer than the interpreter reads is saved whole', (t) => suite.withPage(async (page) => {
+  const bytes = Buffer.concat([Buffer.from('printcal([1]);'), Buffer.alloc(136, 0x41)]);
+  const file = path.join(scratch, 'long.txt');
+  writeFileSync(file, bytes);
+  await andRun(page, () => page.setInputFiles('#file', file));
+  assert.match(await page.textContent('#file-name'), /reads only its first 100 bytes, shown here; Save tf\.txt saves all 150\./);
+  assert.deepEqual(await saved(page, '#save-tf'), ['tf.txt', bytes]);
+}));
+
 test('the record saved is the record of the run on screen', (t) => suite.withPage(async (page) => {
   const text = 'printcal([1\n2147483647+1]);';
   await runStatement(page, text, '#reset');

@@ -6,7 +6,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { verdict, scanNote, tableAt, runningTotal, stepName, stepValueText, lastStep } from '../../web/words.js';
 import { fixesFor } from '../../web/fixes.js';
-import { createStepper, stepOfLine, stepOfSlot, outputOf } from '../../web/stepper.js';
+import { stepOfLine, stepOfSlot, outputOf } from '../../web/stepper.js';
 import { outputLines } from '../../web/render.js';
 
 const info = { input: 'tf.txt', limit: 99, programs: [{ name: 'run', summary: 'run it' }] };
@@ -95,21 +95,4 @@ test('the step that printed each line, and the slot each step owned', () => {
   assert.deepEqual(lines.map((_, i) => stepOfLine(record, lines, i)), [0, 1, 2, 2, 2, 3, 3, 3, 4]);
   assert.deepEqual([0, 1, 2, 3].map((slot) => stepOfSlot(record, slot)), [1, 2, 3, null]);
   assert.deepEqual(outputOf(record, 4), [at(8), OUTPUT.length]);
-});
-
-test('Play steps on to the last step and stops there; a step it makes is marked as such', () => {
-  let tick = null;
-  const shown = [];
-  const stepper = createStepper((k, how) => shown.push([k, how.playing]), {
-    every: (fn) => { tick = fn; return 1; },
-    stop: () => { tick = null; },
-  });
-  stepper.load(scanned([0, 2, 10, 0]));
-  stepper.go(99);
-  assert.equal(stepper.k, 4, 'held to the last step');
-  stepper.play(); // from the last, Play starts over
-  while (tick) tick();
-  assert.equal(stepper.playing(), false);
-  assert.deepEqual(shown, [[0, false], [4, false], [0, true], [0, true], [1, true], [2, true], [3, true], [4, false]]);
-  assert.equal(stepper.pause(), false, 'nothing to pause');
 });

@@ -1,0 +1,108 @@
+// SPDX-License-Identifier: MIT
+// The page's state and its transitions, in node: a run and its steps, Play
+// to the end and stopped by a question, predict mode's answers, the fixes'
+// history and its undo around an edit, and the address each state names.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { createStore, reduce, initialState, heldBy, address, undoOf } from '../../web/store.js';
+import { createPlayer } from '../../web/stepper.js';
+import { parseLink } from '../../web/link.js';
+
+const bytes = (text) => new Uint8Array(Buffer.from(text, 'latin1'));
+const step = (position, kind, slot, value) => ({ position, byte: 0x30, kind, slot, value });
+// A run of three steps: steps 1 to 3, and 4 after the last.
+const record = { program: 'run', scan: { steps: [step(2, 'terminator', 0, 0), step(1, 'digit', 1, 2), step(0, 'digit', 2, 10)] } };
+const ran = (state, text = 'x') => {
+  const b = bytes(text);
+  const s = reduce(state, { type: 'statement', bytes: b, from: 'example' });
+  return reduce(s, { type: 'run', record, bytes: b });
+};
+
+test('steps are held to the run; Play steps to the last and is marked as playing until then', () => {
+  const states = [];
+  const store = createStore((state) => states.push([state.step, state.playing]), ran(initialState()));
+  let tick = null;
+  const player = createPlayer(store, { every: (fn) => { tick = fn; return 1; }, stop: () => { tick = null; } });
+  store.dispatch({ type: 'step', k: 99 });
+  assert.equal(store.get().step, 4, 'held to the last step');
+  store.dispatch({ type: 'step', k: -3 });
+  assert.equal(store.get().step, 0);
+  store.dispatch({ type: 'step', k: 4 });
+  player.play(); // from the last, Play starts over
+  while (tick) tick();
+  assert.equal(player.playing(), false);
+  assert.deepEqual(states, [[4, false], [0, false], [4, false], [0, true], [1, true], [2, true], [3, true], [4, false]]);
+  assert.equal(player.pause(), false, 'nothing to pause');
+  // Play from a step in the middle goes on from there; paused, it settles once.
+  store.dispatch({ type: 'step', k: 2 });
+  states.length = 0;
+  player.play();
+  player.pause();
+  assert.deepEqual(states, [[2, true], [2, false]]);
+});
+
+test('predict mode: a step not shown asks first, Play stops at the question, an answer lets it through', () => {
+  let state = ran(initialState());
+  state = reduce(state, { type: 'predict', on: true });
+  assert.equal(heldBy(state, 0), null);
+  assert.equal(heldBy(state, 3), 1, 'a jump asks for the first step not shown');
+  const asked = [];
+  const store = createStore(() => {}, state);
+  let tick = null;
+  const player = createPlayer(store, {
+    held: (k) => heldBy(store.get(), k) !== null,
+    ask: (k) => { asked.push(k); store.dispatch({ type: 'ask', k }); },
+    every: (fn) => { tick = fn; return 1; },
+    stop: () => { tick = null; },
+  });
+  player.play();
+  assert.deepEqual([asked, store.get().step, player.playing()], [[1], 0, false]);
+  store.dispatch({ type: 'answer', k: 1, verdict: { right: true, text: 'Right' } });
+  store.dispatch({ type: 'step', k: 1 });
+  assert.deepEqual(store.get().predict.score, { right: 1, asked: 1 });
+  assert.equal(heldBy(store.get(), 1), null, 'a step shown asks nothing');
+  assert.equal(heldBy(store.get(), 2), 2);
+  // A new run keeps the mode and starts the score again.
+  const again = reduce(store.get(), { type: 'run', record, bytes: store.get().statement.bytes });
+  assert.deepEqual([again.predict.on, again.predict.seen, again.predict.score.asked], [true, 0, 0]);
+  assert.equal(reduce(again, { type: 'predict', on: false }).predict.on, false);
+});
+
+test('undo puts back what a fix cut, around an edit made since, or says it discards the edit', () => {
+  const cases = [
+    // [before, after the fix, what it cut, the statement now, undone, keeps]
+    ['printcal([1]);\n', 'printcal([1]);', { at: 14, removed: bytes('\n') }, 'printcal([1]);', 'printcal([1]);\n', true],
+    ['printcal([1]);\n', 'printcal([1]);', { at: 14, removed: bytes('\n') }, 'printcal([25]);', 'printcal([25]);\n', true],
+    ['printcal([7]);\r\r\0junk', 'printcal([7]);\0junk', { at: 14, removed: bytes('\r\r') }, 'printcal([75]);\0junk', 'printcal([75]);\r\r\0junk', true],
+    ['\xef\xbb\xbfprintcal([1]);', 'printcal([1]);', { at: 0, removed: bytes('\xef\xbb\xbf') }, 'printcal([3]);', '\xef\xbb\xbfprintcal([3]);', true],
+    ['\xff\xfep\0', 'p', null, 'p', '\xff\xfep\0', true],
+    ['\xff\xfep\0', 'p', null, 'pq', '\xff\xfep\0', false],
+    ['printcal([7]);\r\0junk', 'printcal([7]);\0junk', { at: 14, removed: bytes('\r') }, 'printcal([7]);', 'printcal([7]);\r', true],
+  ];
+  for (const [before, after, put, now, undone, keeps] of cases) {
+    const got = undoOf({ before: bytes(before), after: bytes(after), put }, bytes(now));
+    assert.deepEqual([Buffer.from(got.bytes).toString('latin1'), got.keeps], [undone, keeps], JSON.stringify(now));
+  }
+  // Through the store: a fix, an edit, the undo; a file opened ends the history.
+  let state = ran(initialState(), 'printcal([1]);\n');
+  state = reduce(state, { type: 'fix', bytes: bytes('printcal([1]);'), said: 'Removed', put: { at: 14, removed: bytes('\n') } });
+  state = reduce(state, { type: 'statement', bytes: bytes('printcal([12]);') });
+  assert.equal(state.history.length, 1);
+  state = reduce(state, { type: 'undo' });
+  assert.deepEqual([Buffer.from(state.statement.bytes).toString('latin1'), state.history.length, state.note],
+    ['printcal([12]);\n', 0, 'Put back 0A at position 15, keeping your edit.']);
+  assert.equal(reduce(state, { type: 'undo' }), state, 'nothing to undo');
+  state = reduce(state, { type: 'fix', bytes: bytes('p'), said: 'x' });
+  assert.equal(reduce(state, { type: 'statement', bytes: bytes('q'), from: 'file' }).history.length, 0);
+});
+
+test('the address names the run, its step and predict mode while the statement is the one that ran', () => {
+  let state = ran(initialState(), 'printcal([1]);');
+  state = reduce(state, { type: 'step', k: 2 });
+  assert.deepEqual(parseLink(address(state, '1.0.0')), { bytes: bytes('printcal([1]);'), program: 'run', step: 2, version: '1.0.0', mode: null });
+  state = reduce(state, { type: 'predict', on: true });
+  assert.equal(parseLink(address(state, '1.0.0')).mode, 'predict');
+  state = reduce(state, { type: 'statement', bytes: bytes('printcal([2]);') });
+  assert.deepEqual(parseLink(address(state, '1.0.0')), { bytes: bytes('printcal([2]);'), program: null, step: null, version: null, mode: 'predict' });
+  assert.throws(() => reduce(state, { type: 'no such' }));
+});
