@@ -14,6 +14,7 @@ namespace kelvash {
 namespace {
 
 const char* input_path = INPUT_FILE;  // null: standard input
+std::FILE* given_stream = nullptr;    // from input_from_stream, not yet handed out
 
 // "cannot open" / "cannot read" for tf.txt, with the system's reason.
 void report_file_error(const char* what)
@@ -41,8 +42,18 @@ void input_from_standard_input()
     input_path = nullptr;
 }
 
+void input_from_stream(std::FILE* in)
+{
+    given_stream = in;
+}
+
 std::FILE* open_input()
 {
+    if (given_stream != nullptr) {
+        std::FILE* in = given_stream;
+        given_stream = nullptr;
+        return in;
+    }
     if (input_path == nullptr) {
         return stdin;
     }

@@ -21,6 +21,7 @@
 #include "report/diagnostics.hpp"
 #include "report/input_path.hpp"
 #include "report/json_lines.hpp"
+#include "report/lesson_check.hpp"
 #include "report/path_list.hpp"
 #include "report/verdict.hpp"
 
@@ -93,6 +94,8 @@ void check(Run& run, std::string_view arg)
     run.report.clear();
     switch (run.options.format) {
         case ReportFormat::text:
+        case ReportFormat::csv:  // a lesson's formats; a lesson is graded apart
+        case ReportFormat::gradescope:
             write_diagnostics(checked, run.colours, run.report);
             break;
         case ReportFormat::json:
@@ -198,6 +201,9 @@ int main(int argc, char** argv)
             return finish_output(PROGRAM, 0);
         case CommandLine::check:
             break;
+    }
+    if (options.lesson != nullptr) {
+        return finish_output(PROGRAM, check_lesson(options.lesson, options.format, options.paths));
     }
     // Thousands of inputs make many short lines: fewer, larger writes, but
     // a terminal sees each line as it comes.

@@ -15,8 +15,9 @@ namespace kelvash {
 enum class ColourChoice { automatic, always, never };
 
 // How the reports are written: compiler-style diagnostics, JSON Lines, or
-// GitHub Actions workflow commands.
-enum class ReportFormat { text, json, github };
+// GitHub Actions workflow commands; a lesson's grades also as CSV or as
+// Gradescope's results.json.
+enum class ReportFormat { text, json, github, csv, gradescope };
 
 // A list of paths to read: one a line, or NUL-separated.
 struct PathListSource {
@@ -32,8 +33,10 @@ struct CheckOptions {
     ColourChoice colour = ColourChoice::automatic;
     Expectation expected;
     ColumnUnit column_unit = ColumnUnit::byte;  // of the text diagnostics
-    std::vector<const char*> paths;     // as given, in order
-    std::vector<PathListSource> lists;  // as given, in order
+    std::vector<const char*> paths;             // as given, in order
+    std::vector<PathListSource> lists;          // as given, in order
+    // --lesson: the paths are students' folders, graded against it.
+    const char* lesson = nullptr;
 };
 
 // What the command line asks for beyond the options.
