@@ -8,34 +8,11 @@
 #include <initializer_list>
 #include <optional>
 
+#include "core/diagnosis.hpp"
+
 namespace kelvash {
 
 namespace {
-
-// The codes of the faults a rejected statement is diagnosed with.
-constexpr std::array<std::string_view, 21> FAULT_CODES{
-    "cannot-open",
-    "cannot-read",
-    "too-long",
-    "empty-file",
-    "utf8-bom",
-    "utf16-le",
-    "utf16-be",
-    "nul-byte",
-    "keyword-cut-short",
-    "keyword-misspelled",
-    "text-before-keyword",
-    "keyword-missing",
-    "final-line-feed",
-    "final-crlf",
-    "final-cr",
-    "final-line-ends",
-    "text-after-terminator",
-    "no-terminator",
-    "folder-without-input",
-    "not-found",
-    "permission-denied",
-};
 
 constexpr int LONGEST_ID = 64;
 constexpr int LARGEST_COUNT = 10000;
@@ -897,7 +874,12 @@ std::string meant_statement(const Exercise& exercise)
 
 bool known_fault(std::string_view code)
 {
-    return std::ranges::find(FAULT_CODES, code) != FAULT_CODES.end();
+    return std::ranges::any_of(fault_table(), [code](const FaultInfo& info) {
+        // Not a fault of a statement: what a caller expected of it.
+        const bool expectation =
+            info.fault == Fault::expected_total || info.fault == Fault::expected_rejected;
+        return !expectation && code == info.code;
+    });
 }
 
 }  // namespace kelvash
