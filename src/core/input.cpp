@@ -14,6 +14,26 @@ namespace kelvash {
 namespace {
 
 std::FILE* given_stream = nullptr;  // from input_from_stream, not yet handed out
+using input_detail::from_memory;
+std::string_view memory_bytes;
+std::size_t memory_next = 0;
+
+#ifdef _WIN32
+constexpr const char* NULL_DEVICE = "NUL";
+#else
+constexpr const char* NULL_DEVICE = "/dev/null";
+#endif
+
+// The next byte of the buffer in memory, or EOF past its end.
+int next_memory_char()
+{
+    if (memory_next >= memory_bytes.size()) {
+        return EOF;
+    }
+    const auto byte = static_cast<unsigned char>(memory_bytes[memory_next]);
+    memory_next += 1;
+    return byte;
+}
 
 // "cannot open" / "cannot read" for tf.txt, with the system's reason.
 void report_file_error(const char* what)
@@ -33,10 +53,19 @@ void report_too_long()
 
 const char* input_detail::path = INPUT_FILE;
 std::FILE* input_detail::standard_input = nullptr;
+bool input_detail::from_memory = false;
 
 void input_from_file(const char* path)
 {
     input_detail::path = path;
+    from_memory = false;
+}
+
+void input_from_memory(std::string_view bytes)
+{
+    from_memory = true;
+    memory_bytes = bytes;
+    memory_next = 0;
 }
 
 void input_from_stream(std::FILE* in)
@@ -49,6 +78,19 @@ std::FILE* open_input()
     if (given_stream != nullptr) {
         std::FILE* in = given_stream;
         given_stream = nullptr;
+        return in;
+    }
+    // The run's stream is one on the null device, which the driver rewinds
+    // and closes as any other; the bytes come from memory.
+    if (from_memory) {
+        memory_next = 0;
+        // Opened as any file is: fopen would be one more symbol for the
+        // console programs to look up at start.
+        std::FILE* in = open_waiting(NULL_DEVICE);
+        if (in == nullptr) {
+            run_record.cannot_open = true;
+            report_file_error("open");
+        }
         return in;
     }
     if (input_detail::path == nullptr) {
@@ -73,7 +115,7 @@ Load load_text(std::FILE* in)
     State& s = state;
     const int from = s.a;
     for (;;) {
-        s.checker = next_char_waiting(in);
+        s.checker = from_memory ? next_memory_char() : next_char_waiting(in);
         if (s.checker == EOF) {
             break;
         }
