@@ -14,6 +14,27 @@ namespace kelvash {
 namespace {
 
 const char* input_path = INPUT_FILE;  // null: standard input
+std::FILE* given_stream = nullptr;    // from input_from_stream, not yet handed out
+bool from_memory = false;
+std::string_view memory_bytes;
+std::size_t memory_next = 0;
+
+#ifdef _WIN32
+constexpr const char* NULL_DEVICE = "NUL";
+#else
+constexpr const char* NULL_DEVICE = "/dev/null";
+#endif
+
+// The next byte of the buffer in memory, or EOF past its end.
+int next_memory_char()
+{
+    if (memory_next >= memory_bytes.size()) {
+        return EOF;
+    }
+    const auto byte = static_cast<unsigned char>(memory_bytes[memory_next]);
+    memory_next += 1;
+    return byte;
+}
 
 // "cannot open" / "cannot read" for tf.txt, with the system's reason.
 void report_file_error(const char* what)
@@ -34,15 +55,45 @@ void report_too_long()
 void input_from_file(const char* path)
 {
     input_path = path;
+    from_memory = false;
 }
 
 void input_from_standard_input()
 {
     input_path = nullptr;
+    from_memory = false;
+}
+
+void input_from_memory(std::string_view bytes)
+{
+    from_memory = true;
+    memory_bytes = bytes;
+    memory_next = 0;
+}
+
+void input_from_stream(std::FILE* in)
+{
+    given_stream = in;
 }
 
 std::FILE* open_input()
 {
+    if (given_stream != nullptr) {
+        std::FILE* in = given_stream;
+        given_stream = nullptr;
+        return in;
+    }
+    // The run's stream is one on the null device, which the driver rewinds
+    // and closes as any other; the bytes come from memory.
+    if (from_memory) {
+        memory_next = 0;
+        std::FILE* in = std::fopen(NULL_DEVICE, "r");
+        if (in == nullptr) {
+            run_record.cannot_open = true;
+            report_file_error("open");
+        }
+        return in;
+    }
     if (input_path == nullptr) {
         return stdin;
     }
@@ -65,13 +116,14 @@ Load load_text(std::FILE* in)
     State& s = state;
     const int from = s.a;
     for (;;) {
-        s.checker = next_char_waiting(in);
+        s.checker = from_memory ? next_memory_char() : next_char_waiting(in);
         if (s.checker == EOF) {
             break;
         }
         if (s.a >= TEXT_CAPACITY - 1) {
             run_record.too_long = true;
             run_record.loaded = s.a;
+            std::memcpy(run_record.text, s.get_value, static_cast<std::size_t>(s.a));
             run_record.too_long_at = place_of(s.a, s.checker);
             report_too_long();
             return Load::too_long;
@@ -88,6 +140,7 @@ Load load_text(std::FILE* in)
     // load that stored something changes what the text is.
     if (s.a != from) {
         run_record.loaded = s.a;
+        std::memcpy(run_record.text, s.get_value, static_cast<std::size_t>(s.a));
         run_record.length = text_length();
     }
     return Load::complete;

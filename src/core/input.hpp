@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdio>
+#include <string_view>
 
 namespace kelvash {
 
@@ -22,6 +23,12 @@ enum class Load {
 // tf.txt: the run prints what kelvash would print.
 void input_from_file(const char* path);
 void input_from_standard_input();
+// A stream a front end opened (bytes held in memory, say); the next
+// open_input hands it out once and the run closes it.
+void input_from_stream(std::FILE* in);
+// Bytes held by the caller (an editor's buffer), delivered as a file holding
+// them would deliver them; they must outlive the run.
+void input_from_memory(std::string_view bytes);
 
 // Opens the input (tf.txt of the working directory unless set otherwise
 // above) for reading in text mode. Returns null after reporting "cannot

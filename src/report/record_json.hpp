@@ -11,6 +11,9 @@
 #include <span>
 #include <string_view>
 
+#include "core/diagnosis.hpp"
+#include "core/record.hpp"
+
 namespace kelvash {
 
 class JsonWriter {
@@ -100,12 +103,18 @@ class JsonWriter {
     bool has_member_[MAX_DEPTH] = {};
 };
 
-// Appends the fields of the run that just ended to the object `json` is in:
-// the record's outcome and steps (each step's output as a byte range of what
-// the run printed), the place of each rejection, and the state the run left:
-// its table and token. `program` and `status` are the program that ran and
-// the exit status it earned.
-void write_record(JsonWriter& json, std::string_view program, int status);
+// Appends the fields of a finished run's record (finish_record) to the
+// object `json` is in: its outcome and steps (each step's output as a byte
+// range of what the run printed), each rejection with its place and the
+// core's diagnosis, and the table and token the run left. `program` and
+// `status` are the program that ran and the exit status it earned; the
+// hints name the input as `subject` says.
+void write_record(JsonWriter& json, const RunRecord& record, std::string_view program, int status,
+                  const Subject& subject = {});
+
+// Appends a diagnosis's fault, message, hint and fixes (each edit's bytes in
+// base64) to the object `json` is in.
+void write_diagnosis(JsonWriter& json, const Diagnosis& diagnosis);
 
 // Appends what a front end needs to know of the interpreter: its programs
 // (name and summary), the input file's name and the text's limits.
