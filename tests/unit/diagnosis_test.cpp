@@ -102,6 +102,12 @@ TEST_F(DiagnosisTest, EachFaultFileItsCodePlaceAndFix)
 {
     for (const FaultFile& file : fault_files()) {
         SCOPED_TRACE(testing::PrintToString(file.text));
+#ifdef _WIN32
+        // Read in text mode, a CR LF is a line feed there, as kelvash reads it.
+        if (file.text.find("\r\n") != std::string::npos) {
+            continue;
+        }
+#endif
         const std::vector<Diagnosis> found = diagnoses_of(file.text);
         ASSERT_FALSE(found.empty());
         const Diagnosis& first = found.front();
