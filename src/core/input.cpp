@@ -13,9 +13,8 @@ namespace kelvash {
 
 namespace {
 
-const char* input_path = INPUT_FILE;  // null: standard input
-std::FILE* given_stream = nullptr;    // from input_from_stream, not yet handed out
-bool from_memory = false;
+std::FILE* given_stream = nullptr;  // from input_from_stream, not yet handed out
+using input_detail::from_memory;
 std::string_view memory_bytes;
 std::size_t memory_next = 0;
 
@@ -52,15 +51,13 @@ void report_too_long()
 
 }  // namespace
 
+const char* input_detail::path = INPUT_FILE;
+std::FILE* input_detail::standard_input = nullptr;
+bool input_detail::from_memory = false;
+
 void input_from_file(const char* path)
 {
-    input_path = path;
-    from_memory = false;
-}
-
-void input_from_standard_input()
-{
-    input_path = nullptr;
+    input_detail::path = path;
     from_memory = false;
 }
 
@@ -87,17 +84,19 @@ std::FILE* open_input()
     // and closes as any other; the bytes come from memory.
     if (from_memory) {
         memory_next = 0;
-        std::FILE* in = std::fopen(NULL_DEVICE, "r");
+        // Opened as any file is: fopen would be one more symbol for the
+        // console programs to look up at start.
+        std::FILE* in = open_waiting(NULL_DEVICE);
         if (in == nullptr) {
             run_record.cannot_open = true;
             report_file_error("open");
         }
         return in;
     }
-    if (input_path == nullptr) {
-        return stdin;
+    if (input_detail::path == nullptr) {
+        return input_detail::standard_input;
     }
-    std::FILE* in = open_waiting(input_path);
+    std::FILE* in = open_waiting(input_detail::path);
     if (in == nullptr) {
         run_record.cannot_open = true;
         report_file_error("open");
@@ -123,12 +122,13 @@ Load load_text(std::FILE* in)
         if (s.a >= TEXT_CAPACITY - 1) {
             run_record.too_long = true;
             run_record.loaded = s.a;
-            std::memcpy(run_record.text, s.get_value, static_cast<std::size_t>(s.a));
             run_record.too_long_at = place_of(s.a, s.checker);
             report_too_long();
             return Load::too_long;
         }
         s.get_value[s.a] = static_cast<char>(s.checker);
+        // The record keeps the bytes as read: the token dump empties the text.
+        run_record.text[s.a] = static_cast<char>(s.checker);
         s.a += 1;
     }
     if (std::ferror(in) != 0) {
@@ -140,7 +140,6 @@ Load load_text(std::FILE* in)
     // load that stored something changes what the text is.
     if (s.a != from) {
         run_record.loaded = s.a;
-        std::memcpy(run_record.text, s.get_value, static_cast<std::size_t>(s.a));
         run_record.length = text_length();
     }
     return Load::complete;
@@ -148,7 +147,7 @@ Load load_text(std::FILE* in)
 
 void close_input_stream(std::FILE* in)
 {
-    if (in != stdin) {
+    if (in != input_detail::standard_input) {
         std::fclose(in);
     }
 }
