@@ -99,10 +99,10 @@ int measure(Measure what, std::string_view text)
 {
     switch (what) {
         case Measure::digits:
-            return static_cast<int>(
-                std::ranges::count_if(text, [](char c) { return c >= '0' && c <= '9'; }));
+            return static_cast<int>(std::count_if(text.begin(), text.end(),
+                                                  [](char c) { return c >= '0' && c <= '9'; }));
         case Measure::lines:
-            return static_cast<int>(std::ranges::count(text, '\n')) + 1;
+            return static_cast<int>(std::count(text.begin(), text.end(), '\n')) + 1;
         case Measure::length:
             break;
     }
@@ -182,7 +182,7 @@ Attempt grade_written(const Exercise& exercise)
     }
     if (exercise.goal == Goal::rejected_with) {
         const std::vector<std::string> faults = run_faults();
-        if (std::ranges::find(faults, exercise.fault) == faults.end()) {
+        if (std::find(faults.begin(), faults.end(), exercise.fault) == faults.end()) {
             Attempt attempt = rejected_run();
             attempt.fault = "other-fault";
             attempt.detail += " (the goal is " + exercise.fault + ")";

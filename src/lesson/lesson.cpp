@@ -242,7 +242,7 @@ void Parser::read(std::string_view text)
     for (Exercise& exercise : lesson_.exercises) {
         trim_line_ends(exercise.prompt);
         trim_line_ends(exercise.explanation);
-        std::ranges::for_each(exercise.hints, trim_line_ends);
+        std::for_each(exercise.hints.begin(), exercise.hints.end(), trim_line_ends);
     }
 }
 
@@ -359,7 +359,7 @@ bool Parser::field(std::string_view text)
         return false;
     }
     const std::string_view key = text.substr(0, colon);
-    if (!std::ranges::all_of(key, [](char c) { return is_lower(c) || c == ' '; })) {
+    if (!std::all_of(key.begin(), key.end(), [](char c) { return is_lower(c) || c == ' '; })) {
         return false;
     }
     const std::string_view rest = text.substr(colon + 1);
@@ -382,7 +382,7 @@ bool Parser::field(std::string_view text)
 
 bool Parser::once(std::string_view key, int column)
 {
-    if (std::ranges::find(keys_, key) != keys_.end()) {
+    if (std::find(keys_.begin(), keys_.end(), key) != keys_.end()) {
         error(number_, column, "'" + std::string(key) + ":' is given twice");
         return false;
     }
@@ -397,7 +397,7 @@ void Parser::lesson_field(std::string_view key, std::string_view value, int colu
     } else if (key == "version") {
         lesson_.version = value;
     } else if (key == "files") {
-        const bool safe = std::ranges::all_of(value, [](char c) {
+        const bool safe = std::all_of(value.begin(), value.end(), [](char c) {
             return is_lower(c) || is_digit(c) || (c >= 'A' && c <= 'Z') ||
                    std::string_view("._-/{}").find(c) != std::string_view::npos;
         });
@@ -451,9 +451,10 @@ void Parser::id_field(std::string_view value, int column)
 {
     Exercise& exercise = lesson_.exercises.back();
     has_id_ = true;  // given, if wrong: told once
-    const bool valid =
-        value.size() <= LONGEST_ID && (is_lower(value.front()) || is_digit(value.front())) &&
-        std::ranges::all_of(value, [](char c) { return is_lower(c) || is_digit(c) || c == '-'; });
+    const bool valid = value.size() <= LONGEST_ID &&
+                       (is_lower(value.front()) || is_digit(value.front())) &&
+                       std::all_of(value.begin(), value.end(),
+                                   [](char c) { return is_lower(c) || is_digit(c) || c == '-'; });
     if (!valid) {
         error(number_, column,
               "an exercise's id is lower-case letters, digits and '-', starting with a "
@@ -874,7 +875,8 @@ std::string meant_statement(const Exercise& exercise)
 
 bool known_fault(std::string_view code)
 {
-    return std::ranges::any_of(fault_table(), [code](const FaultInfo& info) {
+    const auto table = fault_table();
+    return std::any_of(table.begin(), table.end(), [code](const FaultInfo& info) {
         // Not a fault of a statement: what a caller expected of it.
         const bool expectation =
             info.fault == Fault::expected_total || info.fault == Fault::expected_rejected;
