@@ -875,13 +875,15 @@ std::string meant_statement(const Exercise& exercise)
 
 bool known_fault(std::string_view code)
 {
-    const auto table = fault_table();
-    return std::any_of(table.begin(), table.end(), [code](const FaultInfo& info) {
+    for (const FaultInfo& info : fault_table()) {
         // Not a fault of a statement: what a caller expected of it.
         const bool expectation =
             info.fault == Fault::expected_total || info.fault == Fault::expected_rejected;
-        return !expectation && code == info.code;
-    });
+        if (!expectation && code == info.code) {
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace kelvash

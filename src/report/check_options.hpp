@@ -44,6 +44,7 @@ enum class CommandLine {
     check,  // run the checks
     help,
     version,
+    lsp,          // serve an editor as a language server
     usage_error,  // `problem` says which option and why
 };
 
