@@ -5,6 +5,7 @@
 // before the step is shown. The answers are the record's: nothing here
 // works out what a step does.
 import { charName, plural } from './words.js';
+import { tell } from './view.js';
 
 // What is asked before step k is shown, or null for step 0 (the keyword
 // test, shown before any question): {k, kind, text, answer}.
@@ -76,8 +77,8 @@ export function showPredict(state, before, last) {
     const q = question(record, predict.asking);
     form.reset();
     form.dataset.kind = q.kind;
+    // Heard as the form's name, as the focus goes into it: not twice.
     $('prediction-question').textContent = q.text;
-    $('prediction-status').textContent = q.text;
     for (const id of ['predict-value', 'predict-slot']) $(id).disabled = true;
   }
   form.hidden = predict.asking === null;
@@ -119,7 +120,7 @@ export function wirePredict(store, { resume, focusBack }) {
   });
   $('predict').addEventListener('change', (event) => {
     store.dispatch({ type: 'predict', on: event.target.checked });
-    $('prediction-status').textContent = event.target.checked
-      ? 'Predict mode on: before each step you say what it will do.' : 'Predict mode off.';
+    tell('prediction-status', event.target.checked
+      ? 'Predict mode on: before each step you say what it will do.' : 'Predict mode off.');
   });
 }

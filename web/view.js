@@ -8,6 +8,14 @@ import { outputOf } from './stepper.js';
 
 export const $ = (id) => document.getElementById(id);
 
+// Says `text` in the live region `id`. The region keeps one text node, whose
+// text changes: replacing the node is heard twice (it leaves, then one comes).
+export function tell(id, text) {
+  const region = $(id);
+  if (region.childNodes.length !== 1 || region.firstChild.nodeType !== Node.TEXT_NODE) region.replaceChildren(document.createTextNode(''));
+  region.firstChild.data = text;
+}
+
 export function el(tag, className, ...children) {
   const element = document.createElement(tag);
   if (className) element.className = className;
