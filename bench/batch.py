@@ -59,11 +59,14 @@ def peak_of(pid):
     return 0
 
 
-def peak(command, cwd, stdin=b""):
-    """Runs a command to its end; returns its peak resident KiB.
+def measure(command, cwd, stdin=b""):
+    """Runs a command to its end, its input fed and its output drained through
+    pipes; returns its seconds, its processor seconds (user and system) and
+    its peak resident KiB.
 
     The peak is read from /proc while the program runs: the rusage that wait4
     gives counts the memory of the Python process forked before the exec."""
+    start = time.perf_counter()
     process = subprocess.Popen(command, cwd=cwd, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                stderr=subprocess.DEVNULL)
 
@@ -79,14 +82,24 @@ def peak(command, cwd, stdin=b""):
     for worker in workers:
         worker.start()
     highest = 0
-    while process.poll() is None:
+    while True:
         highest = max(highest, peak_of(process.pid))
-        time.sleep(0.002)
+        pid, status, usage = os.wait4(process.pid, os.WNOHANG)
+        if pid != 0:
+            break
+        time.sleep(0.001)
+    seconds = time.perf_counter() - start
+    process.returncode = os.waitstatus_to_exitcode(status)
     for worker in workers:
         worker.join()
     if process.returncode not in (0, 1):
         sys.exit(f"{command[0]} ended with status {process.returncode}")
-    return highest
+    return seconds, usage.ru_utime + usage.ru_stime, highest
+
+
+def peak(command, cwd, stdin=b""):
+    """Runs a command to its end; returns its peak resident KiB."""
+    return measure(command, cwd, stdin)[2]
 
 
 def timed(command, cwd, stdin):

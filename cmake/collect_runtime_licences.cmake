@@ -136,13 +136,13 @@ else()
 endif()
 string(CONCAT readme "Runtime libraries in the programs${newline}"
   "=================================${newline}${newline}"
-  "The programs, ${programs}, are linked statically:${newline}"
-  "beside kelvash's own code (MIT, see ${LICENSE_NAME}), they hold parts of the${newline}"
-  "libraries below, each under its own licence. Each licence file here is the${newline}"
-  "copyright file of the Debian package that the library was linked from, as${newline}"
-  "installed with the toolchain that built the programs. The source of each is${newline}"
-  "a Debian source package: with a deb-src line in APT's sources, the command${newline}"
-  "shown fetches that exact version.${newline}"
+  "The programs, ${programs},${newline}"
+  "are linked statically: beside kelvash's own code (MIT, see ${LICENSE_NAME}),${newline}"
+  "they hold parts of the libraries below, each under its own licence. Each${newline}"
+  "licence file here is the copyright file of the Debian package that the${newline}"
+  "library was linked from, as installed with the toolchain that built the${newline}"
+  "programs. The source of each is a Debian source package: with a deb-src line${newline}"
+  "in APT's sources, the command shown fetches that exact version.${newline}"
   "${index}")
 if(common_index)
   string(APPEND readme "${newline}The licence texts those files refer to are here as well:${newline}"

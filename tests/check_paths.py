@@ -58,7 +58,7 @@ with open(name, "wb") as f:
 status, out, _ = run([os.fsdecode(name), "missing\nfile"])
 lines = out.split(b"\n")
 quoted = b"'new'$'\\n''line'$'\\033''.txt'"
-if not lines[0].startswith(quoted + b":1:15: error: ") or len(lines) != 6:
+if not lines[0].startswith(quoted + b":1:15: error: ") or len(lines) != 7:
     failures.append(f"a path with a line feed: {out!r}")
 if not lines[4].startswith(b"'missing'$'\\n''file':1:1: error: cannot open"):
     failures.append(f"a missing path with a line feed: {lines[4]!r}")
@@ -80,8 +80,8 @@ def unescape(text):
 
 
 expected = [
-    (name.decode(), "1", "15", "the statement does not end with ';'", "hint: the ';' is there"),
-    ("missing", "1", "1", "cannot open: No such file or directory", "cannot open: No such"),
+    (name.decode(), "1", "15", "a line feed follows the ';'", "hint: the ';' must be the last"),
+    ("missing", "1", "1", "cannot open: No such file or directory", "hint: there is no file"),
 ]
 if len(commands) != len(expected) or status != 1:
     failures.append(f"--format=github: {out!r}, status {status}")

@@ -3,8 +3,9 @@
 # The Debian source package built as a Debian build daemon builds it: in a
 # clean Debian 12 root (debootstrap's buildd variant) holding only
 # build-essential and what apt-get build-dep installs from debian/control,
-# by a user who is not root; then lintian --pedantic on the .changes and the
-# autopkgtest in another clean root of its own (the chroot runner).
+# by a user who is not root, without network; then lintian --pedantic on the
+# .changes and the autopkgtest in another clean root of its own (the chroot
+# runner).
 #
 #   tests/chroot_build.sh base                       makes the cached root only
 #   tests/chroot_build.sh build <kelvash-X.tar.gz> <out dir>
@@ -103,13 +104,16 @@ build() {  # <source release> <out dir>
     mkdir "$root/build"
     cp "$(dirname "$dsc")"/kelvash_* "$root/build/"
     echo "chroot: apt-get build-dep in a clean $suite root"
-    inroot "$root" "apt-get update -q && apt-get build-dep -y -q /build/$(basename "$dsc")" \
+    inroot "$root" "apt-get update -q && apt-get dist-upgrade -y -q && apt-get build-dep -y -q /build/$(basename "$dsc")" \
         > "$out/build-dep.log" 2>&1 || { tail -n 30 "$out/build-dep.log"; exit 1; }
     inroot "$root" "useradd --create-home builder && chown -R builder: /build"
-    echo "chroot: dpkg-buildpackage as a user"
-    inroot "$root" "cd /build && su builder -s /bin/sh -c 'export HOME=/home/builder LC_ALL=C.UTF-8 \
-        DEB_BUILD_OPTIONS=parallel=$jobs; dpkg-source -x $(basename "$dsc") src && cd src && \
-        dpkg-buildpackage -us -uc'" > "$out/build.log" 2>&1 || status=$?
+    # As sbuild builds: no network, and a home that does not exist, so that
+    # a build that downloads or writes to the home fails.
+    echo "chroot: dpkg-buildpackage as a user, without network"
+    unshare --net -- chroot "$root" /usr/bin/env -i LC_ALL=C.UTF-8 PATH=/usr/bin:/bin \
+        su builder -s /bin/sh -c "cd /build && export HOME=/nonexistent LC_ALL=C.UTF-8 \
+        DEB_BUILD_OPTIONS=parallel=$jobs && dpkg-source -x $(basename "$dsc") src && cd src && \
+        dpkg-buildpackage -us -uc" < /dev/null > "$out/build.log" 2>&1 || status=$?
     cp "$root"/build/kelvash_*.* "$root"/build/kelvash-dbgsym_*.deb "$out/" 2>/dev/null || true
     if [ "$status" != 0 ]; then
         tail -n 60 "$out/build.log"

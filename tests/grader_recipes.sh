@@ -82,9 +82,9 @@ grep -q 'results.json' "$work/run_autograder" || fail "docs/checker.md: no run_a
 expected() {
     case $1 in
     alice) echo '{"tests":[{"name":"./tf.txt","max_score":1,"score":1,"output":"results: 15"}]}' ;;
-    bob) echo '{"tests":[{"name":"./tf.txt","max_score":1,"score":0,"output":"terminator missing at line 1, column 18"}]}' ;;
-    carol) echo '{"tests":[{"name":"./tf.txt","max_score":1,"score":0,"output":"results: 16"}]}' ;;
-    dave) echo '{"tests":[{"name":"./tf.txt","max_score":1,"score":0,"output":"cannot open: No such file or directory"}]}' ;;
+    bob) echo '{"tests":[{"name":"./tf.txt","max_score":1,"score":0,"output":"a line feed follows the '"';'"' at line 1, column 18\\nhint: the '"';'"' must be the last character (an editor adds a line feed at the end of a file); write the file without it: printf '"'printcal([12+3]);'"' > ./tf.txt"}]}' ;;
+    carol) echo '{"tests":[{"name":"./tf.txt","max_score":1,"score":0,"output":"expected results: 15, got results: 16"}]}' ;;
+    dave) echo '{"tests":[{"name":"./tf.txt","max_score":1,"score":0,"output":"cannot open: No such file or directory\\nhint: a folder is read through the tf.txt in it"}]}' ;;
     missing) echo '{"score":0,"output":"kelvash-check is not installed: install it in setup.sh"}' ;;
     esac
 }

@@ -2,9 +2,9 @@
 # SPDX-License-Identifier: MIT
 # The command that kelvash-check's hint gives for a statement followed by a
 # line end must do what it says: run by a shell, it writes the statement
-# without the line end, byte for byte. A statement that printf would not
-# write as it stands gets no command; a file name that begins with '-' is
-# never put in one, where a command would take it for an option.
+# without the line end, byte for byte, into the file named, however the name
+# and the statement must be quoted; a file name that begins with '-' is never
+# put in one as it stands, where a command would take it for an option.
 #
 #   hint_commands.sh <kelvash-check> <scratch dir>
 set -u
@@ -18,10 +18,12 @@ crlf.txt|printcal([5]);\r\n|yes
 sub/a.txt|printcal([5]);\n|yes
 -a.txt|printcal([5]);\n|yes
 a b.txt|printcal([5]);\n|yes
-pct.txt|%%x;\n|no
-pct_d.txt|printcal(%%d);\n|no
-quote.txt|printcal('\''5'\'');\n|no
-backslash.txt|printcal(\\n5);\n|no'
+it'\''s é.txt|printcal([5]);\n|yes
+pct.txt|printcal([5%%2]);\n|yes
+pct_d.txt|printcal(%%d);\n|yes
+quote.txt|printcal('\''5'\'');\n|yes
+backslash.txt|printcal(\\n5);\n|yes
+tab.txt|printcal([5\t]);\n|no'
 
 fail() {
     echo "$name: $*"
@@ -44,21 +46,20 @@ EOF
     statement=${statement%x}
     hint=$(cd "$dir/checked" && "$checker" -- "$name" | grep '^hint: ')
     [ -n "$hint" ] || fail "no hint"
-    command=$(printf '%s\n' "$hint" | grep -o "printf '[^']*' > [^ ]*" | head -n 1)
+    command=$(printf '%s\n' "$hint" | sed -n 's/.*: \(printf .*\)$/\1/p' | head -n 1)
     if [ -z "$command" ]; then
         [ "$wanted" = no ] || fail "no command in the hint: $hint"
         IFS='
 '
         continue
     fi
-    target=${command##*> }
-    case $target in
+    case ${command##*> } in
     -*) fail "the command names a file that begins with '-': $command" ;;
     esac
     if ! (cd "$dir/written" && sh -c "$command"); then
         fail "the command failed: $command"
-    elif [ "$(cat "$dir/written/$target"; printf x)" != "${statement}x" ]; then
-        fail "'$command' writes $(od -An -c "$dir/written/$target"), not the statement"
+    elif [ "$(cat "$dir/written/$name"; printf x)" != "${statement}x" ]; then
+        fail "'$command' writes $(od -An -c "$dir/written/$name"), not the statement"
     fi
     IFS='
 '

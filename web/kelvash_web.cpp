@@ -79,7 +79,7 @@ EMSCRIPTEN_KEEPALIVE const char* kelvash_web_run(const char* name)
     output_to(nullptr);
     JsonWriter json{json_buffer};
     json.begin_object();
-    write_record(json, program->name, status);
+    write_record(json, finish_record(), program->name, status);
     json.end_object();
     return finished(json);
 }

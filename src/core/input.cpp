@@ -14,6 +14,7 @@ namespace kelvash {
 namespace {
 
 const char* input_path = INPUT_FILE;  // null: standard input
+std::FILE* given_stream = nullptr;    // from input_from_stream, not yet handed out
 
 // "cannot open" / "cannot read" for tf.txt, with the system's reason.
 void report_file_error(const char* what)
@@ -41,8 +42,18 @@ void input_from_standard_input()
     input_path = nullptr;
 }
 
+void input_from_stream(std::FILE* in)
+{
+    given_stream = in;
+}
+
 std::FILE* open_input()
 {
+    if (given_stream != nullptr) {
+        std::FILE* in = given_stream;
+        given_stream = nullptr;
+        return in;
+    }
     if (input_path == nullptr) {
         return stdin;
     }
@@ -50,7 +61,13 @@ std::FILE* open_input()
     if (in == nullptr) {
         run_record.cannot_open = true;
         report_file_error("open");
+        return nullptr;
     }
+    // A buffer of its own, a little over what is ever read: stdio then
+    // neither asks the file's block size nor allocates one. One input stream
+    // is open at a time (the run's, or the token dump's).
+    static char buffer[128];
+    std::setvbuf(in, buffer, _IOFBF, sizeof buffer);
     return in;
 }
 
@@ -66,6 +83,7 @@ Load load_text(std::FILE* in)
         if (s.a >= TEXT_CAPACITY - 1) {
             run_record.too_long = true;
             run_record.loaded = s.a;
+            std::memcpy(run_record.text, s.get_value, static_cast<std::size_t>(s.a));
             run_record.too_long_at = place_of(s.a, s.checker);
             report_too_long();
             return Load::too_long;
@@ -82,6 +100,7 @@ Load load_text(std::FILE* in)
     // load that stored something changes what the text is.
     if (s.a != from) {
         run_record.loaded = s.a;
+        std::memcpy(run_record.text, s.get_value, static_cast<std::size_t>(s.a));
         run_record.length = text_length();
     }
     return Load::complete;

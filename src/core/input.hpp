@@ -22,6 +22,9 @@ enum class Load {
 // tf.txt: the run prints what kelvash would print.
 void input_from_file(const char* path);
 void input_from_standard_input();
+// A stream a front end opened (bytes held in memory, say); the next
+// open_input hands it out once and the run closes it.
+void input_from_stream(std::FILE* in);
 
 // Opens the input (tf.txt of the working directory unless set otherwise
 // above) for reading in text mode. Returns null after reporting "cannot

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "core/record.hpp"
 
+#include <cstring>
+
+#include "core/state.hpp"
 #include "io/output.hpp"
 
 namespace kelvash {
@@ -50,10 +53,17 @@ void record_scan_start()
     run_record.scan_output_start = static_cast<int>(output_count());
 }
 
-void record_step(int position, unsigned char byte, int slot, int value)
+void record_scan_end()
 {
-    RunRecord& r = run_record;
-    const State& s = state;
+    run_record.scan_output_end = static_cast<int>(output_count());
+}
+
+namespace {
+
+// Takes the exact sum one character further; true when the character is a
+// digit whose place value does not fit in 32 bits.
+bool exact_step(RunOutcome& r, unsigned char byte)
+{
     bool wrapped = false;
     if (checkdigit(byte) != 0) {
         const std::uint64_t exact =
@@ -64,7 +74,43 @@ void record_step(int position, unsigned char byte, int slot, int value)
     } else {
         r.exact_exponent = 1;
     }
-    r.total_wrapped = r.exact_total > INT_MAX_32;
+    return wrapped;
+}
+
+unsigned char loaded_byte(const RunOutcome& r, int position)
+{
+    return position >= 0 && position < r.loaded ? static_cast<unsigned char>(r.text[position]) : 0;
+}
+
+}  // namespace
+
+const RunRecord& finish_record()
+{
+    RunRecord& r = run_record;
+    const State& s = state;
+    r.keyword_matched = s.code;
+    r.token = s.token;
+    std::memcpy(r.table, s.calculate, sizeof r.table);
+    if (r.scanned) {
+        // The scan starts on the last character and leaves its cursor one
+        // to the left of the character it stopped on.
+        r.stop_position = s.calculate_lenght + 1;
+        r.stop = loaded_byte(r, r.stop_position) == '\n' ? Stop::line_feed : Stop::start;
+        r.exact_exponent = 1;
+        r.exact_total = 0;
+        for (int position = r.length - 1; position >= r.stop_position; --position) {
+            exact_step(r, loaded_byte(r, position));
+        }
+        r.total_wrapped = r.exact_total > INT_MAX_32;
+    }
+    return r;
+}
+
+void record_step(int position, unsigned char byte, int slot, int value)
+{
+    RunRecord& r = run_record;
+    const State& s = state;
+    const bool wrapped = exact_step(r, byte);
     const int running_total =
         r.step_count == 0 ? value : wrap_add(r.steps[r.step_count - 1].running_total, value);
     if (r.step_count < TEXT_CAPACITY) {
@@ -83,8 +129,6 @@ void record_step(int position, unsigned char byte, int slot, int value)
                                  static_cast<int>(output_count())};
         r.step_count += 1;
     }
-    r.stop = byte == '\n' ? Stop::line_feed : Stop::start;
-    r.stop_position = position;
 }
 
 }  // namespace kelvash

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "core/state.hpp"
+#include "core/text.hpp"
 
 namespace kelvash {
 
@@ -58,6 +58,7 @@ struct RunOutcome {
     bool scanned = false;       // the number scan ran
     int scan_output_start = 0;  // output position where the scan's lines begin
     int step_count = 0;         // steps[0] to steps[step_count - 1] are this run's
+    int scan_output_end = 0;    // output position after the scan's lines
     Stop stop = Stop::start;
     int stop_position = 0;
     bool accepted = false;       // a "results:" line was printed
@@ -75,9 +76,18 @@ struct RunOutcome {
     Place keyword_at;      // the first character that differs from the keyword
     Place terminator_at;   // the last character of the text
     int error_number = 0;  // errno of a file that could not be opened or read
+
+    // The bytes loaded, as they were read: the token dump empties the text
+    // buffer before its run ends. text[0] to text[loaded - 1] are this run's.
+    char text[TEXT_CAPACITY];
+
+    // The state the run left, as finish_record copies it.
+    int keyword_matched = 0;  // leading characters that matched the keyword
+    int token = 0;            // the last token code
 };
 
 struct RunRecord : RunOutcome {
+    int table[TABLE_SLOTS] = {};  // the place-value table the run left, by finish_record
     ScanStep steps[TEXT_CAPACITY] = {};
 };
 
@@ -87,6 +97,12 @@ extern RunRecord run_record;
 // Empties the record; every program of the table starts with it.
 void start_record();
 
+// Completes the record of the run that just ended, for a front end that
+// reads it: the state the run left, where the scan stopped and whether its
+// total wrapped, the same whether the steps were kept or not. The console
+// programs never call it.
+const RunRecord& finish_record();
+
 // Whether the scan's steps are recorded; off until a front end asks, and
 // kept for every run after.
 void keep_scan_steps(bool on);
@@ -95,9 +111,10 @@ extern bool scan_steps_kept;
 // The place of `position` in the loaded text, with `byte` found there.
 Place place_of(int position, int byte);
 
-// Notes that the scan starts, at the present output position; on every run,
-// kept steps or not.
+// Notes that the scan starts and that it ended, at the present output
+// position; on every run, kept steps or not.
 void record_scan_start();
+void record_scan_end();
 
 // Notes the step the scan just made on the character at `position`, which
 // owned `slot` and wrote `value` there (0 for a character that is not a digit).

@@ -57,6 +57,7 @@ void getnv()
             record_step(position, ch, slot, digit ? s.calculate[slot] : 0);
         }
     }
+    record_scan_end();
 }
 
 int gt_results()

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "core/text.hpp"
+
 namespace kelvash {
 
 // Token codes held in State::token.
@@ -22,9 +24,6 @@ enum : int {
     TOKEN_WHITESPACE = 6,
     TOKEN_END_OF_STATEMENT = 7,
 };
-
-constexpr int TEXT_CAPACITY = 100;  // bytes of get_value: 99 characters and a NUL
-constexpr int TABLE_SLOTS = 100;    // slots of the place-value table
 
 struct State {
     int run_flag = 1;  // repeats the pass, scan and dump loops while non-zero
@@ -88,28 +87,6 @@ constexpr int wrap_add(int x, int y)
 constexpr int wrap_mul(int x, int y)
 {
     return static_cast<int>(static_cast<std::uint32_t>(x) * static_cast<std::uint32_t>(y));
-}
-
-// Character classes. Each takes a byte value 0-255 and answers 1 or 0.
-constexpr int checkdigit(unsigned char c)
-{
-    return c >= '0' && c <= '9' ? 1 : 0;
-}
-
-constexpr int __checkoperate(unsigned char c)
-{
-    return c == '+' || c == '-' || c == '*' || c == '/' ? 1 : 0;
-}
-
-constexpr int _check_eos(unsigned char c)
-{
-    return c == ';' ? 1 : 0;
-}
-
-// Space and carriage return are deliberately not members.
-constexpr int checkwhitespace(unsigned char c)
-{
-    return c == 0 || c == '\t' || c == '\n' || c == 255 ? 1 : 0;
 }
 
 }  // namespace kelvash

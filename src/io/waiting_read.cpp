@@ -59,7 +59,9 @@ std::FILE* open_waiting(const char* path)
     bool usable = fstat(fd, &info) == 0;
     if (usable && S_ISFIFO(info.st_mode)) {
         usable = wait_for_pipe(fd);
-    } else if (usable) {
+    } else if (usable && !S_ISREG(info.st_mode)) {
+        // A regular file never makes a reader wait, so O_NONBLOCK changes
+        // nothing there; a device is read as it would block.
         usable = fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0;
     }
     std::FILE* in = usable ? fdopen(fd, "r") : nullptr;

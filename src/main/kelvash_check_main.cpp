@@ -21,6 +21,7 @@
 #include "report/diagnostics.hpp"
 #include "report/input_path.hpp"
 #include "report/json_lines.hpp"
+#include "report/lesson_check.hpp"
 #include "report/path_list.hpp"
 #include "report/verdict.hpp"
 
@@ -63,6 +64,8 @@ void check(Run& run, std::string_view arg)
 {
     Checked checked;
     checked.program = run.options.program;
+    checked.column_unit = run.options.column_unit;
+    checked.expectation = run.options.expected;
     reset_state();
     keep_scan_steps(run.options.steps);
     if (arg == "-") {
@@ -82,7 +85,8 @@ void check(Run& run, std::string_view arg)
     const Verdict found = verdict();
     checked.unreadable = found == Verdict::unreadable;
     checked.rejected = found != Verdict::accepted;
-    run.wanted = run.wanted && as_expected(found, run_record.total, run.options.expected);
+    checked.expected = as_expected(found, run_record.total, run.options.expected);
+    run.wanted = run.wanted && checked.expected;
     run.inputs += 1;
     run.accepted += found == Verdict::accepted ? 1 : 0;
     run.rejected += found == Verdict::rejected ? 1 : 0;
@@ -90,6 +94,8 @@ void check(Run& run, std::string_view arg)
     run.report.clear();
     switch (run.options.format) {
         case ReportFormat::text:
+        case ReportFormat::csv:  // a lesson's formats; a lesson is graded apart
+        case ReportFormat::gradescope:
             write_diagnostics(checked, run.colours, run.report);
             break;
         case ReportFormat::json:
@@ -195,6 +201,9 @@ int main(int argc, char** argv)
             return finish_output(PROGRAM, 0);
         case CommandLine::check:
             break;
+    }
+    if (options.lesson != nullptr) {
+        return finish_output(PROGRAM, check_lesson(options.lesson, options.format, options.paths));
     }
     // Thousands of inputs make many short lines: fewer, larger writes, but
     // a terminal sees each line as it comes.

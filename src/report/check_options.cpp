@@ -19,7 +19,8 @@ const char* const CHECK_HELP =
     "  --json                 one JSON object per input (JSON Lines); the same as\n"
     "                         --format=json\n"
     "  --format=FORMAT        text (default), json, or github: GitHub Actions\n"
-    "                         workflow commands (::error file=...) with the hints\n"
+    "                         workflow commands (::error file=...) with the hints;\n"
+    "                         with --lesson, text, json, csv or gradescope\n"
     "  --summary              at the end, on standard error, how many inputs were\n"
     "                         checked, accepted, rejected and unreadable\n"
     "  --steps                with --json, the steps of the number scan too\n"
@@ -31,8 +32,13 @@ const char* const CHECK_HELP =
     "                         standard input)\n"
     "  --files0-from=FILE     also check the paths in FILE, each ended by a NUL, as\n"
     "                         find -print0 writes them (- for standard input)\n"
+    "  --lesson=FILE          grade each PATH, a student's folder, against the lesson\n"
+    "                         FILE (docs/lessons.md); alone, check the lesson.\n"
+    "                         --format=gradescope: results.json of one folder\n"
     "  --color=WHEN           auto (default: on a terminal), always or never\n"
     "                         (also spelt --colour)\n"
+    "  --column-unit=UNIT     count columns in bytes (byte, the default), in\n"
+    "                         characters (char) or in screen columns (display)\n"
     "  --help                 print this help and exit\n"
     "  --version              print the version and exit\n"
     "\n"
@@ -58,6 +64,8 @@ enum class Id {
     expect_total,
     files_from,
     files0_from,
+    lesson,
+    column_unit,
     help,
     version
 };
@@ -105,15 +113,23 @@ constexpr std::array<Word<ColourChoice>, 3> COLOUR_WORDS{{
     {"never", ColourChoice::never},
 }};
 
-constexpr std::array<Word<ReportFormat>, 3> FORMAT_WORDS{{
+constexpr std::array<Word<ReportFormat>, 5> FORMAT_WORDS{{
     {"text", ReportFormat::text},
     {"json", ReportFormat::json},
     {"github", ReportFormat::github},
+    {"csv", ReportFormat::csv},
+    {"gradescope", ReportFormat::gradescope},
 }};
 
-constexpr std::array<Spec, 13> SPECS{{
+constexpr std::array<Word<ColumnUnit>, 3> COLUMN_WORDS{{
+    {"byte", ColumnUnit::byte},
+    {"char", ColumnUnit::character},
+    {"display", ColumnUnit::display},
+}};
+
+constexpr std::array<Spec, 15> SPECS{{
     {"--json", Id::json, Takes::nothing},
-    {"--format", Id::format, Takes::value, "text, json or github"},
+    {"--format", Id::format, Takes::value, "text, json, github, csv or gradescope"},
     {"--steps", Id::steps, Takes::nothing},
     {"--summary", Id::summary, Takes::nothing},
     {"--color", Id::colour, Takes::optional_value},
@@ -123,6 +139,8 @@ constexpr std::array<Spec, 13> SPECS{{
     {"--expect-total", Id::expect_total, Takes::value, "a 32-bit integer"},
     {"--files-from", Id::files_from, Takes::value, "a file of paths, or - for standard input"},
     {"--files0-from", Id::files0_from, Takes::value, "a file of paths, or - for standard input"},
+    {"--lesson", Id::lesson, Takes::value, "a lesson file"},
+    {"--column-unit", Id::column_unit, Takes::value, "byte, char or display"},
     {"--help", Id::help, Takes::nothing},
     {"--version", Id::version, Takes::nothing},
 }};
@@ -206,6 +224,7 @@ class Reader {
     bool format(std::string_view value, const std::string& spelling);
     bool expect(const Spec& spec, std::string_view value);
     bool lists_agree();
+    bool lesson_agrees();
 
     int argc_;
     char** argv_;
@@ -238,7 +257,40 @@ CommandLine Reader::read()
         problem_ = "--steps goes with --json";
         return CommandLine::usage_error;
     }
-    return lists_agree() ? CommandLine::check : CommandLine::usage_error;
+    return lists_agree() && lesson_agrees() ? CommandLine::check : CommandLine::usage_error;
+}
+
+// A lesson grades students' folders, as text, JSON Lines, CSV or
+// Gradescope's results.json; csv and gradescope are only a lesson's.
+bool Reader::lesson_agrees()
+{
+    const bool lesson_format =
+        options_.format == ReportFormat::csv || options_.format == ReportFormat::gradescope;
+    if (options_.lesson == nullptr) {
+        if (lesson_format) {
+            problem_ = format_.spelling + " goes with --lesson";
+            return false;
+        }
+        return true;
+    }
+    if (options_.format == ReportFormat::github) {
+        problem_ = "--lesson reports as text, json, csv or gradescope, not github";
+        return false;
+    }
+    if (!program_.spelling.empty() || expected_given_ || options_.steps ||
+        !options_.lists.empty()) {
+        problem_ =
+            "--lesson grades by the lesson's goals: without --program, --expect, "
+            "--expect-total, --steps or a list";
+        return false;
+    }
+    if (options_.format == ReportFormat::gradescope && options_.paths.size() != 1) {
+        problem_ =
+            "--format=gradescope grades one student's folder (Gradescope runs the "
+            "autograder once for each)";
+        return false;
+    }
+    return true;
 }
 
 // Reads the option at argv[i], and its value, which may be the next argument.
@@ -383,6 +435,15 @@ bool Reader::take(const Spec& spec, std::string_view value, bool has_value)
             }
             options_.lists.push_back({value.data(), spec.id == Id::files0_from ? '\0' : '\n'});
             return true;
+        case Id::lesson:
+            if (options_.lesson != nullptr && std::string_view(options_.lesson) != value) {
+                problem_ = "one --lesson at a time";
+                return false;
+            }
+            options_.lesson = value.data();
+            return true;
+        case Id::column_unit:
+            return pick("--column-unit", value, COLUMN_WORDS, options_.column_unit, problem_);
         case Id::help:
         case Id::version:
             break;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/diagnosis.hpp"
 #include "core/programs.hpp"
 #include "report/verdict.hpp"
 
@@ -14,8 +15,9 @@ namespace kelvash {
 enum class ColourChoice { automatic, always, never };
 
 // How the reports are written: compiler-style diagnostics, JSON Lines, or
-// GitHub Actions workflow commands.
-enum class ReportFormat { text, json, github };
+// GitHub Actions workflow commands; a lesson's grades also as CSV or as
+// Gradescope's results.json.
+enum class ReportFormat { text, json, github, csv, gradescope };
 
 // A list of paths to read: one a line, or NUL-separated.
 struct PathListSource {
@@ -30,8 +32,11 @@ struct CheckOptions {
     bool summary = false;  // a closing count on standard error
     ColourChoice colour = ColourChoice::automatic;
     Expectation expected;
+    ColumnUnit column_unit = ColumnUnit::byte;  // of the text diagnostics
     std::vector<const char*> paths;     // as given, in order
     std::vector<PathListSource> lists;  // as given, in order
+    // --lesson: the paths are students' folders, graded against it.
+    const char* lesson = nullptr;
 };
 
 // What the command line asks for beyond the options.

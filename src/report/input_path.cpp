@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "core/diagnosis.hpp"
+
 namespace kelvash {
 
 namespace {
@@ -47,20 +49,6 @@ bool is_control(unsigned char byte)
     return byte < 0x20 || byte == 0x7F;
 }
 
-void escape_control(unsigned char byte, std::string& into)
-{
-    static constexpr std::string_view named = "abtnvfr";  // \a (7) to \r (13)
-    if (byte >= 7 && byte <= 13) {
-        into.push_back('\\');
-        into.push_back(named[byte - 7U]);
-        return;
-    }
-    into.push_back('\\');
-    into.push_back(static_cast<char>('0' + ((byte >> 6U) & 7U)));
-    into.push_back(static_cast<char>('0' + ((byte >> 3U) & 7U)));
-    into.push_back(static_cast<char>('0' + (byte & 7U)));
-}
-
 }  // namespace
 
 bool has_control_byte(std::string_view path)
@@ -72,28 +60,11 @@ bool has_control_byte(std::string_view path)
 
 void path_for_text(std::string_view path, std::string& into)
 {
-    into.clear();
-    if (!has_control_byte(path)) {
+    if (has_control_byte(path)) {
+        into = shell_quoted(path);
+    } else {
         into.assign(path);
-        return;
     }
-    into.push_back('\'');
-    bool in_escapes = false;  // inside $'...'
-    for (const char c : path) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (is_control(byte) != in_escapes) {
-            into += in_escapes ? "''" : "'$'";
-            in_escapes = !in_escapes;
-        }
-        if (in_escapes) {
-            escape_control(byte, into);
-        } else if (c == '\'') {
-            into += "'\\''";
-        } else {
-            into.push_back(c);
-        }
-    }
-    into.push_back('\'');
 }
 
 }  // namespace kelvash

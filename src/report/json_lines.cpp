@@ -115,10 +115,20 @@ void write_json_line(const Checked& checked, std::string_view path, std::string&
     json.begin_object();
     json.field("path", std::string_view(shown));
     if (!path_is_text) {
-        json.field("path_base64", std::string_view(path_base64));
+        json.key("path_base64");
+        json.plain_value(path_base64);
     }
-    write_record(json, checked.program->name, checked.status);
-    json.field("stdout_base64", std::string_view(base64));
+    const RunRecord& record = finish_record();
+    write_record(json, record, checked.program->name, checked.status, subject_of(checked));
+    Diagnosis expectation;
+    if (unmet(checked, record, expectation)) {
+        json.key("expectation");
+        json.begin_object();
+        write_diagnosis(json, expectation);
+        json.end_object();
+    }
+    json.key("stdout_base64");
+    json.plain_value(base64);
     if (valid_utf8(checked.printed)) {
         json.field("stdout", checked.printed);
     }

@@ -4,11 +4,12 @@
 #include <charconv>
 #include <cstring>
 
+#include "core/diagnosis.hpp"
 #include "core/driver.hpp"
 #include "core/input.hpp"
 #include "core/programs.hpp"
 #include "core/record.hpp"
-#include "core/state.hpp"
+#include "report/json_lines.hpp"
 
 namespace kelvash {
 
@@ -21,34 +22,10 @@ JsonWriter::JsonWriter(std::span<char> buffer) : buffer_(buffer)
     }
 }
 
-void JsonWriter::put(std::string_view piece)
+void JsonWriter::fail()
 {
-    if (failed_) {
-        return;
-    }
-    // One byte is always kept for the NUL after the text.
-    if (piece.size() >= buffer_.size() - used_) {
-        failed_ = true;
-        buffer_[0] = '\0';
-        return;
-    }
-    std::memcpy(buffer_.data() + used_, piece.data(), piece.size());
-    used_ += piece.size();
-    buffer_[used_] = '\0';
-}
-
-void JsonWriter::separate()
-{
-    if (after_key_) {
-        after_key_ = false;
-        return;
-    }
-    if (depth_ > 0) {
-        if (has_member_[depth_ - 1]) {
-            put(",");
-        }
-        has_member_[depth_ - 1] = true;
-    }
+    failed_ = true;
+    buffer_[0] = '\0';
 }
 
 void JsonWriter::open(char bracket)
@@ -121,18 +98,25 @@ void JsonWriter::value(std::string_view text)
     separate();
     put("\"");
     static constexpr char HEX[] = "0123456789abcdef";
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
+    // Runs of bytes that need no escape go in one copy: most of a run's
+    // output, in base64 or as text, is such a run.
+    std::size_t plain = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte != '"' && byte != '\\' && byte >= 0x20) {
+            continue;
+        }
+        put(text.substr(plain, i - plain));
+        plain = i + 1;
         if (byte == '"' || byte == '\\') {
-            const char escaped[2] = {'\\', c};
+            const char escaped[2] = {'\\', text[i]};
             put(std::string_view{escaped, 2});
-        } else if (byte < 0x20) {
-            const char escaped[6] = {'\\', 'u', '0', '0', HEX[byte >> 4], HEX[byte & 0xf]};
-            put(std::string_view{escaped, 6});
         } else {
-            put(std::string_view{&c, 1});
+            const char escaped[6] = {'\\', 'u', '0', '0', HEX[byte >> 4U], HEX[byte & 0xfU]};
+            put(std::string_view{escaped, 6});
         }
     }
+    put(text.substr(plain));
     put("\"");
 }
 
@@ -178,52 +162,79 @@ void write_range(JsonWriter& json, std::string_view name, int from, int to)
     json.end_array();
 }
 
-// Why the run was rejected, in the order the run decides it, with where each
-// was decided; a file that could not be used has no place, only the system's
-// reason.
-struct Rejection {
-    bool when;
-    const char* reason;
-    const Place* place;
-};
-
-void write_rejections(JsonWriter& json)
+// Text of the core's diagnosis, which may hold the bytes of a path: a JSON
+// string must be UTF-8.
+void write_text(JsonWriter& json, std::string_view name, std::string_view text)
 {
-    const RunRecord& r = run_record;
-    const Rejection rejections[] = {
-        {r.cannot_open, "cannot open", nullptr},
-        {r.cannot_read, "cannot read", nullptr},
-        {r.too_long, "too long", &r.too_long_at},
-        {r.keyword_missing, "keyword missing", &r.keyword_at},
-        {r.terminator_missing, "terminator missing", &r.terminator_at},
-    };
-    // "rejected" names them; "rejections" gives each as {reason, position,
-    // line, column, byte} (byte -1 past the end of the file), or as
-    // {reason, error} for a file that could not be used.
+    static std::string utf8;
+    as_utf8(text, utf8);
+    json.field(name, std::string_view(utf8));
+}
+
+void write_fixes(JsonWriter& json, const std::vector<Fix>& fixes)
+{
+    static std::string base64;
+    json.key("fixes");
+    json.begin_array();
+    for (const Fix& fix : fixes) {
+        json.begin_object();
+        json.field("title", std::string_view(fix.title));
+        json.key("edits");
+        json.begin_array();
+        for (const Edit& edit : fix.edits) {
+            json.begin_object();
+            json.field("start", edit.start);
+            json.field("end", edit.end);
+            as_base64(edit.insert, base64);
+            json.field("insert_base64", std::string_view(base64));
+            json.end_object();
+        }
+        json.end_array();
+        json.end_object();
+    }
+    json.end_array();
+}
+
+}  // namespace
+
+void write_diagnosis(JsonWriter& json, const Diagnosis& diagnosis)
+{
+    json.field("fault", diagnosis.code);
+    write_text(json, "message", diagnosis.message);
+    write_text(json, "hint", diagnosis.hint);
+    write_fixes(json, diagnosis.fixes);
+}
+
+namespace {
+
+// Why the run was rejected, in the order the run decides it, each with the
+// core's diagnosis: "rejected" names them; "rejections" gives each as
+// {reason, position, line, column, byte} (byte -1 past the end of the file),
+// or as {reason, error} for a file that could not be used, and its fault,
+// message, hint and fixes.
+void write_rejections(JsonWriter& json, const RunRecord& r, const Subject& subject)
+{
+    const std::vector<Diagnosis> diagnoses = diagnose(r, subject);
     json.key("rejected");
     json.begin_array();
-    for (const Rejection& rejection : rejections) {
-        if (rejection.when) {
-            json.value(rejection.reason);
-        }
+    for (const Diagnosis& d : diagnoses) {
+        json.value(reason_name(d.reason));
     }
     json.end_array();
     json.key("rejections");
     json.begin_array();
-    for (const Rejection& rejection : rejections) {
-        if (!rejection.when) {
-            continue;
-        }
+    for (const Diagnosis& d : diagnoses) {
         json.begin_object();
-        json.field("reason", rejection.reason);
-        if (rejection.place == nullptr) {
-            json.field("error", std::strerror(r.error_number));
+        json.field("reason", reason_name(d.reason));
+        if (!d.placed) {
+            json.field("error", std::strerror(d.error_number));
         } else {
-            json.field("position", rejection.place->position);
-            json.field("line", rejection.place->line);
-            json.field("column", rejection.place->column);
-            json.field("byte", rejection.place->byte);
+            json.field("position", d.place.position);
+            json.field("line", d.place.line);
+            json.field("column", d.place.column);
+            json.field("byte", d.place.byte);
         }
+        write_diagnosis(json, d);
         json.end_object();
     }
     json.end_array();
@@ -231,16 +242,17 @@ void write_rejections(JsonWriter& json)
 
 // The last two characters of the text, each {position, byte, kind}: what the
 // terminator check looked at, and the one before it.
-void write_end_of_text(JsonWriter& json)
+void write_end_of_text(JsonWriter& json, const RunRecord& r)
 {
-    const int length = run_record.length;
+    const int length = r.length;
     json.key("last_characters");
     json.begin_array();
     for (int position = length >= 2 ? length - 2 : 0; position < length; ++position) {
         json.begin_object();
         json.field("position", position);
-        json.field("byte", static_cast<int>(byte_at(position)));
-        json.field("kind", kind_of(byte_at(position)));
+        const auto byte = static_cast<unsigned char>(r.text[position]);
+        json.field("byte", static_cast<int>(byte));
+        json.field("kind", kind_of(byte));
         json.end_object();
     }
     json.end_array();
@@ -280,9 +292,8 @@ void write_step(JsonWriter& json, const ScanStep& step, int output_start)
 
 // The scan's steps in the order taken, each with the bytes of output it
 // printed as [start, end); null when the scan did not run.
-void write_scan(JsonWriter& json)
+void write_scan(JsonWriter& json, const RunRecord& r)
 {
-    const RunRecord& r = run_record;
     json.key("scan");
     if (!r.scanned) {
         json.null();
@@ -298,7 +309,7 @@ void write_scan(JsonWriter& json)
         output_start = r.steps[i].output_end;
     }
     json.end_array();
-    json.field("output_end", output_start);
+    json.field("output_end", r.scan_output_end);
     json.key("stop");
     json.begin_object();
     json.field("position", r.stop_position);
@@ -309,9 +320,9 @@ void write_scan(JsonWriter& json)
 
 }  // namespace
 
-void write_record(JsonWriter& json, std::string_view program, int status)
+void write_record(JsonWriter& json, const RunRecord& r, std::string_view program, int status,
+                  const Subject& subject)
 {
-    const RunRecord& r = run_record;
     json.field("program", program);
     json.field("status", status);
     json.field("accepted", r.accepted);
@@ -320,18 +331,18 @@ void write_record(JsonWriter& json, std::string_view program, int status)
     json.field("total_wrapped", r.total_wrapped);
     json.field("loaded", r.loaded);
     json.field("length", r.length);
-    write_end_of_text(json);
-    json.field("keyword", static_cast<const char*>(state.print_token));
-    json.field("keyword_matched", state.code);
-    write_token(json, state.token);
-    write_rejections(json);
+    write_end_of_text(json, r);
+    json.field("keyword", STATEMENT_KEYWORD);
+    json.field("keyword_matched", r.keyword_matched);
+    write_token(json, r.token);
+    write_rejections(json, r, subject);
     json.key("table");
     json.begin_array();
-    for (const int slot : state.calculate) {
+    for (const int slot : r.table) {
         json.value(slot);
     }
     json.end_array();
-    write_scan(json);
+    write_scan(json, r);
 }
 
 void write_about(JsonWriter& json)

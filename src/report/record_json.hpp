@@ -7,8 +7,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string_view>
+
+#include "core/diagnosis.hpp"
+#include "core/record.hpp"
 
 namespace kelvash {
 
@@ -30,6 +34,14 @@ class JsonWriter {
         value(std::string_view{text});
     }
     void null();
+    // A string known to hold nothing to escape (base64, say), copied whole.
+    void plain_value(std::string_view text)
+    {
+        separate();
+        put("\"");
+        put(text);
+        put("\"");
+    }
 
     template <typename T>
     void field(std::string_view name, T v)
@@ -50,10 +62,37 @@ class JsonWriter {
    private:
     // The one place a comma is written: before every member of a list or
     // object but its first.
-    void separate();
+    // Inline: a line of the checker is some hundreds of them.
+    void separate()
+    {
+        if (after_key_) {
+            after_key_ = false;
+            return;
+        }
+        if (depth_ > 0) {
+            if (has_member_[depth_ - 1]) {
+                put(",");
+            }
+            has_member_[depth_ - 1] = true;
+        }
+    }
     void open(char bracket);
     void close(char bracket);
-    void put(std::string_view piece);
+    void put(std::string_view piece)
+    {
+        if (failed_) {
+            return;
+        }
+        // One byte is always kept for the NUL after the text.
+        if (piece.size() >= buffer_.size() - used_) {
+            fail();
+            return;
+        }
+        std::memcpy(buffer_.data() + used_, piece.data(), piece.size());
+        used_ += piece.size();
+        buffer_[used_] = '\0';
+    }
+    void fail();
 
     static constexpr int MAX_DEPTH = 32;
     std::span<char> buffer_;
@@ -64,12 +103,18 @@ class JsonWriter {
     bool has_member_[MAX_DEPTH] = {};
 };
 
-// Appends the fields of the run that just ended to the object `json` is in:
-// the record's outcome and steps (each step's output as a byte range of what
-// the run printed), the place of each rejection, and the state the run left:
-// its table and token. `program` and `status` are the program that ran and
-// the exit status it earned.
-void write_record(JsonWriter& json, std::string_view program, int status);
+// Appends the fields of a finished run's record (finish_record) to the
+// object `json` is in: its outcome and steps (each step's output as a byte
+// range of what the run printed), each rejection with its place and the
+// core's diagnosis, and the table and token the run left. `program` and
+// `status` are the program that ran and the exit status it earned; the
+// hints name the input as `subject` says.
+void write_record(JsonWriter& json, const RunRecord& record, std::string_view program, int status,
+                  const Subject& subject = {});
+
+// Appends a diagnosis's fault, message, hint and fixes (each edit's bytes in
+// base64) to the object `json` is in.
+void write_diagnosis(JsonWriter& json, const Diagnosis& diagnosis);
 
 // Appends what a front end needs to know of the interpreter: its programs
 // (name and summary), the input file's name and the text's limits.

@@ -124,10 +124,11 @@ class RecordJsonTest : public testing::Test {
     {
         ScratchFolder::write_input(text);
         reset_state();
+        output_to_memory();
         const int status = find_program(program)->run();
         JsonWriter json{buffer};
         json.begin_object();
-        write_record(json, program, status);
+        write_record(json, finish_record(), program, status);
         json.end_object();
         EXPECT_FALSE(json.failed());
         return std::string(json.text());
@@ -164,11 +165,42 @@ TEST_F(RecordJsonTest, TheFieldsOfARun)
     }
 }
 
-// Whether the scan ran is known on every run; its steps only when kept.
+// The record is the run's outcome, the same whether the steps are kept or
+// not: only the list of steps differs. A wrapped total, a scan stopped on a
+// line feed, a text the token dump empties.
 TEST_F(RecordJsonTest, TheScanWithAndWithoutItsSteps)
 {
-    std::string json = record_of("printcal([12+3]);");
-    EXPECT_NE(json.find(R"("scan":{"output_start":8,"steps":[],"output_end":8,)"),
+    const auto without_steps = [](std::string json) {
+        const std::size_t from = json.find(R"("steps":[)");
+        if (from != std::string::npos) {
+            json.erase(from + 9, json.find(R"(],"output_end")", from) - from - 9);
+        }
+        return json;
+    };
+    const std::pair<const char*, const char*> runs[] = {
+        {"printcal([4294967296]);", "run"},
+        {"printcal([1\n20-7]);\n", "run"},
+        {"printcal([1\n99999999999]);", "reset"},
+        {"printcal([12+3]);", "tokens"},
+        {"print(5)", "run"},
+    };
+    for (const auto& [statement, program] : runs) {
+        keep_scan_steps(true);
+        const std::string kept = record_of(statement, program);
+        keep_scan_steps(false);
+        EXPECT_EQ(without_steps(kept), record_of(statement, program)) << statement;
+    }
+    std::string json = record_of("printcal([4294967296]);");
+    EXPECT_NE(json.find(R"("total_wrapped":true,)"), std::string::npos) << json;
+    json = record_of("printcal([12+3]);", "tokens");
+    EXPECT_NE(json.find(R"({"position":16,"byte":59,"kind":"terminator"}],)"), std::string::npos)
+        << json;
+    json = record_of("printcal([1\n20-7]);");
+    EXPECT_NE(json.find(R"("output_end":193,"stop":{"position":11,"reason":"line feed"})"),
+              std::string::npos)
+        << json;
+    json = record_of("printcal([12+3]);");
+    EXPECT_NE(json.find(R"("scan":{"output_start":8,"steps":[],"output_end":319,)"),
               std::string::npos)
         << json;
     EXPECT_TRUE(run_record.scanned);

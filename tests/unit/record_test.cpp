@@ -42,7 +42,9 @@ class RecordTest : public testing::Test {
     {
         ScratchFolder::write_input(text);
         reset_state();
-        return find_program(program)->run();
+        const int status = find_program(program)->run();
+        finish_record();
+        return status;
     }
 
    private:

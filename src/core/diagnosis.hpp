@@ -1,0 +1,137 @@
+// SPDX-License-Identifier: MIT
+// Why a run was rejected and how to mend it, worked out once for every front
+// end (the checker's text and JSON, the playground, the language server):
+// each rejection of the record gets a fault of one table, with its stable
+// code, its message and hint as text, and its fixes as byte edits of the file
+// as it was loaded. Nothing here runs during a run: a front end asks for it
+// from the finished record (finish_record), never from the state.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/record.hpp"
+
+namespace kelvash {
+
+// Every fault the diagnosis knows, one row each of fault_table().
+enum class Fault : std::uint8_t {
+    cannot_open,
+    folder_without_input,
+    not_found,
+    permission_denied,
+    is_a_folder,
+    name_doubled_extension,
+    name_case,
+    cannot_read,
+    too_long,
+    empty_file,
+    utf8_bom,
+    utf16_le,
+    utf16_be,
+    nul_byte,
+    keyword_cut_short,
+    keyword_misspelled,
+    text_before_keyword,
+    keyword_missing,
+    final_line_feed,
+    final_crlf,
+    final_cr,
+    final_line_ends,
+    text_after_terminator,
+    no_terminator,
+    expected_total,
+    expected_rejected,
+};
+
+struct FaultInfo {
+    Fault fault;
+    const char* code;     // stable: front ends and graders match on it
+    const char* message;  // what is wrong; {name} stands for a detail of the file
+    const char* hint;     // how to mend it; may be empty
+};
+
+// The table, in the order of the enum.
+std::span<const FaultInfo> fault_table();
+const FaultInfo& fault_info(Fault fault);
+
+// The rejection a diagnosis explains, as the record names it ("cannot open",
+// "too long", "keyword missing", ...), or an expectation that was not met.
+enum class Reason : std::uint8_t {
+    cannot_open,
+    cannot_read,
+    too_long,
+    keyword_missing,
+    terminator_missing,
+    expectation,
+};
+const char* reason_name(Reason reason);
+
+// Replace bytes [start, end) of the file as loaded by `insert`.
+struct Edit {
+    int start = 0;
+    int end = 0;
+    std::string insert;
+};
+
+struct Fix {
+    std::string title;
+    std::vector<Edit> edits;  // in increasing order, not overlapping
+};
+
+struct Diagnosis {
+    Reason reason = Reason::cannot_open;
+    Fault fault = Fault::cannot_open;
+    const char* code = "";
+    bool placed = false;  // place is meaningful (not for a file that could not be used)
+    Place place;
+    int error_number = 0;  // errno of a file that could not be opened or read
+    std::string message;
+    std::string hint;
+    std::vector<Fix> fixes;  // the first is the one to apply; may be none
+};
+
+// The input as the user named it, for the words of hints.
+struct Subject {
+    std::string_view name = "tf.txt";  // quoted in commands as a shell would
+    // The path that was opened, to look beside it for a file misnamed; empty
+    // for none (the playground has no folder to look in).
+    std::string_view path;
+    bool from_folder = false;  // the user named a folder, whose tf.txt this is
+};
+
+// The diagnoses of the finished run, one for each rejection, in the order
+// the run decided them; none for an accepted run.
+std::vector<Diagnosis> diagnose(const RunOutcome& outcome, const Subject& subject);
+
+// The file as loaded: every byte read, the 100th of a text too long too.
+std::string loaded_bytes(const RunOutcome& outcome);
+
+// Applies a fix's edits to `bytes`.
+std::string apply_fix(std::string_view bytes, const Fix& fix);
+
+// A word as the platform's shell takes it back as the same bytes: as it is
+// when no character needs quoting, else in single quotes, a control byte in
+// $'...' ('a'$'\n''b', as GNU ls --quoting-style=shell-escape writes it).
+// A word that begins with '-' gets "./" before it, not to be an option.
+std::string shell_quoted(std::string_view word);
+
+// What a front end asked of the run's verdict.
+enum class Wanted : std::uint8_t { accepted, rejected, total };
+
+// The diagnosis of an expectation not met: "expected results: 15, got
+// results: 16". `has_total` is false for a program that prints no total.
+Diagnosis unmet_expectation(const RunOutcome& outcome, Wanted wanted, int total, bool has_total);
+
+// How a column is counted: in bytes (GCC's default; Vim, Neovim), in
+// characters (code points; VS Code), or in screen columns with tabs to the
+// next multiple of 8 (Emacs's compilation-mode).
+enum class ColumnUnit : std::uint8_t { byte, character, display };
+
+// The column of `place` in the loaded text, counted in `unit`, from 1.
+int column_in(const RunOutcome& outcome, const Place& place, ColumnUnit unit);
+
+}  // namespace kelvash

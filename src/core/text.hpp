@@ -1,0 +1,37 @@
+// SPDX-License-Identifier: MIT
+// What the interpreter knows of a text apart from its state: the sizes of
+// its buffers, the keyword, and the character classes. The reports of a run
+// read these too; they never read the state.
+#pragma once
+
+namespace kelvash {
+
+constexpr int TEXT_CAPACITY = 100;  // bytes of get_value: 99 characters and a NUL
+constexpr int TABLE_SLOTS = 100;    // slots of the place-value table
+
+// The keyword every statement begins with.
+inline constexpr char STATEMENT_KEYWORD[] = "printcal";
+
+// Character classes. Each takes a byte value 0-255 and answers 1 or 0.
+constexpr int checkdigit(unsigned char c)
+{
+    return c >= '0' && c <= '9' ? 1 : 0;
+}
+
+constexpr int __checkoperate(unsigned char c)
+{
+    return c == '+' || c == '-' || c == '*' || c == '/' ? 1 : 0;
+}
+
+constexpr int _check_eos(unsigned char c)
+{
+    return c == ';' ? 1 : 0;
+}
+
+// Space and carriage return are deliberately not members.
+constexpr int checkwhitespace(unsigned char c)
+{
+    return c == 0 || c == '\t' || c == '\n' || c == 255 ? 1 : 0;
+}
+
+}  // namespace kelvash

@@ -1,0 +1,500 @@
+// SPDX-License-Identifier: MIT
+#include "lesson/grade.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <optional>
+
+#include "core/input.hpp"
+#include "core/programs.hpp"
+#include "core/record.hpp"
+#include "core/state.hpp"
+#include "io/output.hpp"
+
+namespace kelvash {
+
+namespace {
+
+// More than any prediction needs; a longer file is read this far.
+constexpr std::size_t LONGEST_PREDICTION = 4096;
+
+bool starts_with(std::string_view text, std::string_view prefix)
+{
+    return text.substr(0, prefix.size()) == prefix;
+}
+
+// Runs "run" over the input set up, from the initial state, with its output
+// held in memory and every step kept; tf.txt is the input again after.
+void run_input()
+{
+    reset_state();
+    keep_scan_steps(true);
+    output_to_memory();
+    programs().front().run();
+    input_from_file(INPUT_FILE);
+}
+
+// A stream over `bytes`, read as they are.
+std::FILE* stream_of(std::string_view bytes)
+{
+#ifdef _WIN32
+    std::FILE* in = std::tmpfile();
+    if (in != nullptr) {
+        std::fwrite(bytes.data(), 1, bytes.size(), in);
+        std::rewind(in);
+    }
+    return in;
+#else
+    static std::string held;
+    // A stream in memory cannot be empty: an empty file is one byte, read.
+    held = bytes.empty() ? std::string(1, '\0') : std::string(bytes);
+    std::FILE* in = fmemopen(held.data(), held.size(), "r");
+    if (in != nullptr && bytes.empty()) {
+        std::getc(in);
+    }
+    return in;
+#endif
+}
+
+void run_bytes(std::string_view bytes)
+{
+    std::FILE* in = stream_of(bytes);
+    if (in == nullptr) {
+        input_from_file("");  // fails to open, and says why
+    } else {
+        input_from_stream(in);
+    }
+    run_input();
+}
+
+std::string_view text_of_run()
+{
+    return {state.get_value, static_cast<std::size_t>(text_length())};
+}
+
+// Why a statement does not begin with the keyword.
+const char* keyword_fault(std::string_view loaded, std::string_view text)
+{
+    static constexpr std::pair<std::string_view, const char*> MARKS[] = {
+        {"\xFF\xFE", "utf16-le"}, {"\xFE\xFF", "utf16-be"}, {"\xEF\xBB\xBF", "utf8-bom"}};
+    for (const auto& [mark, fault] : MARKS) {
+        if (starts_with(loaded, mark)) {
+            return fault;
+        }
+    }
+    if (loaded.empty()) {
+        return "empty-file";
+    }
+    if (text.empty()) {
+        return "nul-byte";
+    }
+    if (std::string_view("printcal").starts_with(text)) {
+        return "keyword-cut-short";
+    }
+    if (text.find("printcal") != std::string_view::npos) {
+        return "text-before-keyword";
+    }
+    return text.front() == 'p' ? "keyword-misspelled" : "keyword-missing";
+}
+
+// Why the last character of a statement is not the ';'.
+const char* terminator_fault(std::string_view text)
+{
+    const std::size_t last = text.find_last_not_of("\r\n");
+    const std::string_view ends = last == std::string_view::npos ? text : text.substr(last + 1);
+    if (ends == "\n") {
+        return "final-line-feed";
+    }
+    if (ends == "\r\n") {
+        return "final-crlf";
+    }
+    if (ends == "\r") {
+        return "final-cr";
+    }
+    if (!ends.empty()) {
+        return "final-line-ends";
+    }
+    return text.find(';') != std::string_view::npos ? "text-after-terminator" : "no-terminator";
+}
+
+// The faults of the rejected run that just ended, most telling first.
+std::vector<std::string> run_faults()
+{
+    const RunOutcome& run = run_record;
+    const std::string_view loaded(state.get_value, static_cast<std::size_t>(run.loaded));
+    const std::string_view text = text_of_run();
+    std::vector<std::string> faults;
+    if (run.cannot_open) {
+        faults.emplace_back(run.error_number == ENOENT ? "not-found" : "cannot-open");
+        faults.emplace_back("cannot-open");
+        return faults;
+    }
+    if (run.cannot_read) {
+        faults.emplace_back("cannot-read");
+        return faults;
+    }
+    if (run.too_long) {
+        faults.emplace_back("too-long");
+        return faults;
+    }
+    if (run.keyword_missing) {
+        faults.emplace_back(keyword_fault(loaded, text));
+    }
+    if (run.terminator_missing && !text.empty()) {
+        faults.emplace_back(terminator_fault(text));
+    }
+    return faults;
+}
+
+int measure(Measure what, std::string_view text)
+{
+    switch (what) {
+        case Measure::digits:
+            return static_cast<int>(
+                std::ranges::count_if(text, [](char c) { return c >= '0' && c <= '9'; }));
+        case Measure::lines:
+            return static_cast<int>(std::ranges::count(text, '\n')) + 1;
+        case Measure::length:
+            break;
+    }
+    return static_cast<int>(text.size());
+}
+
+bool within(const Limit& limit, int value)
+{
+    switch (limit.compare) {
+        case Compare::at_most:
+            return value <= limit.count;
+        case Compare::at_least:
+            return value >= limit.count;
+        case Compare::more_than:
+            return value > limit.count;
+        case Compare::fewer_than:
+            return value < limit.count;
+        case Compare::exactly:
+            break;
+    }
+    return value == limit.count;
+}
+
+std::string limit_words(const Limit& limit)
+{
+    static constexpr const char* WORDS[] = {"at most ", "at least ", "more than ", "fewer than ",
+                                            "exactly "};
+    return WORDS[static_cast<int>(limit.compare)] + std::to_string(limit.count);
+}
+
+std::string measure_words(Measure what, int count)
+{
+    static constexpr const char* ONE[] = {"digit", "line", "byte"};
+    return std::to_string(count) + " " + ONE[static_cast<int>(what)] + (count == 1 ? "" : "s");
+}
+
+Attempt failed(std::string fault, std::string detail)
+{
+    return {false, std::move(fault), std::move(detail)};
+}
+
+// The verdict of the run that just ended, when it was rejected.
+Attempt rejected_run()
+{
+    const std::vector<std::string> faults = run_faults();
+    const std::string& fault = faults.empty() ? std::string() : faults.front();
+    if (fault == "not-found") {
+        return failed("no-answer", "there is no answer: the file is not there");
+    }
+    std::string detail = "rejected:";
+    for (const std::string& each : faults) {
+        detail += ' ';
+        detail += each;
+    }
+    return failed(fault, detail);
+}
+
+Attempt grade_written(const Exercise& exercise)
+{
+    const RunOutcome& run = run_record;
+    if (run.cannot_open || run.cannot_read) {
+        return rejected_run();
+    }
+    const bool wants_rejection =
+        exercise.goal == Goal::rejected || exercise.goal == Goal::rejected_with;
+    if (wants_rejection && run.accepted) {
+        return failed("not-rejected", "accepted with total " + std::to_string(run.total) +
+                                          "; the goal is a statement that is rejected");
+    }
+    if (!wants_rejection && !run.accepted) {
+        return rejected_run();
+    }
+    if (exercise.goal == Goal::rejected_with) {
+        const std::vector<std::string> faults = run_faults();
+        if (std::ranges::find(faults, exercise.fault) == faults.end()) {
+            Attempt attempt = rejected_run();
+            attempt.fault = "other-fault";
+            attempt.detail += "; the goal is " + exercise.fault;
+            return attempt;
+        }
+    }
+    if (exercise.goal == Goal::total && run.total != exercise.total) {
+        return failed("wrong-total", "accepted with total " + std::to_string(run.total) +
+                                         "; the goal is " + std::to_string(exercise.total));
+    }
+    for (const Constraint& constraint : exercise.constraints) {
+        const int count = measure(constraint.measure, text_of_run());
+        if (!within(constraint.limit, count)) {
+            return failed("constraint", measure_words(constraint.measure, count) + "; " +
+                                            limit_words(constraint.limit) + " asked");
+        }
+    }
+    return {true, "",
+            run.accepted ? "accepted with total " + std::to_string(run.total)
+                         : "rejected with " + run_faults().front()};
+}
+
+// Spaces and tabs aside, as a fix may leave them as the learner likes.
+std::string without_spaces(std::string_view text)
+{
+    std::string kept;
+    for (const char c : text) {
+        if (c != ' ' && c != '\t') {
+            kept += c;
+        }
+    }
+    return kept;
+}
+
+Attempt grade_fixed(const Exercise& exercise)
+{
+    if (!run_record.accepted) {
+        return rejected_run();
+    }
+    const std::string meant = meant_statement(exercise);
+    if (without_spaces(text_of_run()) != without_spaces(meant)) {
+        return failed("statement-changed",
+                      "accepted, but the statement is not the one meant, " + meant);
+    }
+    return {true, "", "accepted with total " + std::to_string(run_record.total)};
+}
+
+// What predicting the given statement asks for, from its run.
+struct Truth {
+    bool accepted = false;
+    int total = 0;
+    bool digit = false;  // of the step asked about
+    int value = 0;
+    int slot = 0;
+};
+
+Truth truth_of(const Exercise& exercise)
+{
+    run_bytes(exercise.file);
+    Truth truth;
+    truth.accepted = run_record.accepted;
+    truth.total = run_record.total;
+    if (exercise.question == Question::step && exercise.step <= run_record.step_count) {
+        const ScanStep& step = run_record.steps[exercise.step - 1];
+        truth.digit = checkdigit(step.byte) == 1;
+        truth.value = step.value;
+        truth.slot = step.slot;
+    }
+    return truth;
+}
+
+std::string lower_trimmed(std::string_view answer)
+{
+    if (starts_with(answer, "\xEF\xBB\xBF")) {
+        answer.remove_prefix(3);
+    }
+    std::string text;
+    for (const char c : answer) {
+        text += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    }
+    const std::size_t first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos) {
+        return {};
+    }
+    return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+// The signed decimal numbers in `text`, in order.
+std::vector<long long> numbers_in(std::string_view text)
+{
+    std::vector<long long> numbers;
+    for (std::size_t i = 0; i < text.size();) {
+        const bool minus =
+            text[i] == '-' && i + 1 < text.size() && text[i + 1] >= '0' && text[i + 1] <= '9';
+        if (!minus && (text[i] < '0' || text[i] > '9')) {
+            ++i;
+            continue;
+        }
+        long long value = 0;
+        const auto [end, ec] = std::from_chars(text.data() + i, text.data() + text.size(), value);
+        if (ec != std::errc{}) {
+            value = 1LL << 40;  // out of range: answered, but wrong
+            std::size_t j = i + 1;
+            while (j < text.size() && text[j] >= '0' && text[j] <= '9') {
+                ++j;
+            }
+            i = j;
+        } else {
+            i = static_cast<std::size_t>(end - text.data());
+        }
+        numbers.push_back(value);
+    }
+    return numbers;
+}
+
+std::string step_words(bool digit, int value, int slot)
+{
+    return digit
+               ? "a digit, place value " + std::to_string(value) + ", slot " + std::to_string(slot)
+               : std::string("not a digit");
+}
+
+Attempt grade_prediction(const Exercise& exercise, std::string_view given)
+{
+    const Truth truth = truth_of(exercise);
+    std::string answer = lower_trimmed(given);
+    if (answer.empty()) {
+        return failed("no-answer", "the answer is empty");
+    }
+    switch (exercise.question) {
+        case Question::total: {
+            if (starts_with(answer, "results:")) {
+                answer.erase(0, 8);
+            }
+            const std::vector<long long> numbers = numbers_in(answer);
+            if (numbers.size() != 1) {
+                return failed("answer-not-understood", "the answer is one number, the total");
+            }
+            if (numbers.front() != truth.total) {
+                return failed("wrong-answer", "predicted " + std::to_string(numbers.front()) +
+                                                  "; the total is " + std::to_string(truth.total));
+            }
+            return {true, "", "the total is " + std::to_string(truth.total)};
+        }
+        case Question::accepted: {
+            const bool yes = answer == "accepted" || answer == "yes";
+            const bool no = answer == "rejected" || answer == "no";
+            if (!yes && !no) {
+                return failed("answer-not-understood", "the answer is accepted or rejected");
+            }
+            const char* verdict = truth.accepted ? "accepted" : "rejected";
+            if (yes != truth.accepted) {
+                return failed("wrong-answer", std::string("the statement is ") + verdict);
+            }
+            return {true, "", std::string("the statement is ") + verdict};
+        }
+        case Question::step:
+            break;
+    }
+    const bool not_digit = answer.find("not") != std::string::npos || answer == "no";
+    const std::vector<long long> numbers = numbers_in(answer);
+    if (!not_digit && numbers.size() != 2) {
+        return failed("answer-not-understood",
+                      "the answer is 'not a digit', or the place value and the slot, as in 30 2");
+    }
+    const std::string right = step_words(truth.digit, truth.value, truth.slot);
+    const bool same = not_digit
+                          ? !truth.digit
+                          : truth.digit && numbers[0] == truth.value && numbers[1] == truth.slot;
+    if (!same) {
+        const std::string said = not_digit ? "not a digit"
+                                           : step_words(true, static_cast<int>(numbers[0]),
+                                                        static_cast<int>(numbers[1]));
+        return failed("wrong-answer", "predicted " + said + "; step " +
+                                          std::to_string(exercise.step) + " is " + right);
+    }
+    return {true, "", "step " + std::to_string(exercise.step) + " is " + right};
+}
+
+Attempt grade_run(const Exercise& exercise)
+{
+    return exercise.kind == ExerciseKind::fix ? grade_fixed(exercise) : grade_written(exercise);
+}
+
+void lesson_error(std::vector<LessonError>& errors, int line, std::string message)
+{
+    errors.push_back({line, 1, std::move(message)});
+}
+
+}  // namespace
+
+bool check_lesson_runs(const Lesson& lesson, std::vector<LessonError>& errors)
+{
+    const std::size_t before = errors.size();
+    for (const Exercise& exercise : lesson.exercises) {
+        if (exercise.kind == ExerciseKind::predict) {
+            run_bytes(exercise.file);
+            if (exercise.question == Question::total && !run_record.accepted) {
+                lesson_error(errors, exercise.file_line,
+                             "this statement is rejected, so it has no total to predict");
+            }
+            if (exercise.question == Question::step && exercise.step > run_record.step_count) {
+                lesson_error(errors, exercise.file_line,
+                             "the scan of this statement makes " +
+                                 std::to_string(run_record.step_count) + " steps, not " +
+                                 std::to_string(exercise.step));
+            }
+        } else if (exercise.kind == ExerciseKind::fix) {
+            run_bytes(exercise.file);
+            if (run_record.accepted) {
+                lesson_error(errors, exercise.file_line,
+                             "this file is accepted: there is nothing to fix");
+            }
+            run_bytes(meant_statement(exercise));
+            if (!run_record.accepted) {
+                lesson_error(errors, exercise.line,
+                             "the statement meant, " + meant_statement(exercise) +
+                                 ", is rejected; give it as 'meant:'");
+            }
+        }
+    }
+    return errors.size() == before;
+}
+
+Attempt grade_bytes(const Exercise& exercise, std::string_view answer)
+{
+    if (exercise.kind == ExerciseKind::predict) {
+        return grade_prediction(exercise, answer);
+    }
+    run_bytes(answer);
+    return grade_run(exercise);
+}
+
+Attempt grade_file(const Exercise& exercise, const char* path)
+{
+    if (exercise.kind == ExerciseKind::predict) {
+        std::FILE* in = std::fopen(path, "rb");
+        if (in == nullptr) {
+            return errno == ENOENT
+                       ? failed("no-answer", "there is no answer: the file is not there")
+                       : failed("cannot-open", "the answer cannot be opened");
+        }
+        std::string answer(LONGEST_PREDICTION, '\0');
+        answer.resize(std::fread(answer.data(), 1, answer.size(), in));
+        std::fclose(in);
+        return grade_prediction(exercise, answer);
+    }
+    input_from_file(path);
+    run_input();
+    return grade_run(exercise);
+}
+
+void record_attempt(const Exercise& exercise, const Attempt& attempt, Progress& progress)
+{
+    if (progress.solved) {
+        return;
+    }
+    progress.tries += 1;
+    progress.solved = attempt.solved;
+    if (!attempt.solved) {
+        progress.failed += 1;
+        const int open = progress.failed / exercise.hint_after;
+        progress.hints_open = std::min(open, static_cast<int>(exercise.hints.size()));
+    }
+}
+
+}  // namespace kelvash

@@ -1,0 +1,20 @@
+// SPDX-License-Identifier: MIT
+// kelvash-check --lesson: grades each student's folder against a lesson, an
+// answer file per exercise, and reports per student and exercise whether it
+// is solved and, when not, why: as text, JSON Lines, CSV or Gradescope's
+// results.json.
+#pragma once
+
+#include <vector>
+
+#include "report/check_options.hpp"
+
+namespace kelvash {
+
+// Reads and checks the lesson, then grades every folder of `students` (none:
+// the lesson is only checked). Returns the exit status: 0 when every
+// exercise is solved, 1 when one is not, 2 for a lesson that cannot be used.
+int check_lesson(const char* lesson_path, ReportFormat format,
+                 const std::vector<const char*>& students);
+
+}  // namespace kelvash

@@ -1,0 +1,259 @@
+// SPDX-License-Identifier: MIT
+// Lessons: what a teacher's file reads as, the errors of one that is wrong,
+// each kind of exercise answered wrong and then right, and hints opening
+// after the tries the lesson sets.
+#include "lesson/lesson.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "io/output.hpp"
+#include "lesson/grade.hpp"
+
+namespace kelvash {
+namespace {
+
+// A lesson around one exercise, whose fields and body are `exercise`.
+std::string lesson_of(std::string_view exercise)
+{
+    return "# A lesson\n\nIntro.\n\n## The exercise\n" + std::string(exercise);
+}
+
+Lesson parsed(std::string_view text)
+{
+    Lesson lesson;
+    std::vector<LessonError> errors;
+    EXPECT_TRUE(parse_lesson(text, lesson, errors)) << format_lesson_errors("lesson.md", errors);
+    EXPECT_TRUE(check_lesson_runs(lesson, errors)) << format_lesson_errors("lesson.md", errors);
+    return lesson;
+}
+
+class LessonTest : public testing::Test {
+   protected:
+    void TearDown() override
+    {
+        output_to(nullptr);
+    }
+};
+
+TEST_F(LessonTest, ReadsTitleIntroductionAndEveryPartOfAnExercise)
+{
+    const Lesson lesson = parsed(
+        "# Title here\nid: demo\nversion: 3\nfiles: {id}/tf.txt\n\nFirst line.\n\nSecond.\n\n"
+        "## Add them\nid: add\nkind: write\ngoal: accepted with total 15\ndigits: at most 3\n"
+        "lines: more than 1\nhints after: 2\n\nWrite it.\n\n```sh\nprintf x\n```\n\n"
+        "### Hint\nOne.\n\n### Hint\nTwo.\n\n### Explanation\nBecause.\n");
+    EXPECT_EQ(lesson.title, "Title here");
+    EXPECT_EQ(lesson.id, "demo");
+    EXPECT_EQ(lesson.version, "3");
+    EXPECT_EQ(lesson.introduction, "First line.\n\nSecond.");
+    ASSERT_EQ(lesson.exercises.size(), 1U);
+    const Exercise& exercise = lesson.exercises[0];
+    EXPECT_EQ(submission_file(lesson, exercise), "add/tf.txt");
+    EXPECT_EQ(exercise.line, 10);
+    EXPECT_EQ(exercise.goal, Goal::total);
+    EXPECT_EQ(exercise.total, 15);
+    ASSERT_EQ(exercise.constraints.size(), 2U);
+    EXPECT_EQ(exercise.constraints[1].measure, Measure::lines);
+    EXPECT_EQ(exercise.constraints[1].limit.compare, Compare::more_than);
+    EXPECT_EQ(exercise.hint_after, 2);
+    EXPECT_EQ(exercise.prompt, "Write it.\n\n```sh\nprintf x\n```");  // not its file
+    EXPECT_FALSE(exercise.has_file);
+    EXPECT_EQ(exercise.hints, (std::vector<std::string>{"One.", "Two."}));
+    EXPECT_EQ(exercise.explanation, "Because.");
+}
+
+TEST_F(LessonTest, AFileBlockIsItsBytesWithEscapesAndTheEncodingsEditorsWrite)
+{
+    struct Row {
+        const char* block;
+        std::string bytes;
+    };
+    const Row rows[] = {
+        {"```tf.txt\nprintcal([5]);\n```\n", "printcal([5]);"},
+        {"```tf.txt\nprintcal([5]);\\n\n```\n", "printcal([5]);\n"},
+        {"```tf.txt\nprintcal([1\n2]);\n```\n", "printcal([1\n2]);"},
+        {"```tf.txt\np\\r\\t\\0\\\\\\x7e\\xFF\n```\n", std::string("p\r\t\0\\~\xFF", 7)},
+        {"```tf.txt crlf\nprintcal([1\n2]);\\n\n```\n", "printcal([1\r\n2]);\r\n"},
+        {"```tf.txt bom\nprintcal([5]);\n```\n", "\xEF\xBB\xBFprintcal([5]);"},
+        {"```tf.txt utf-16le\npr;\n```\n", std::string("\xFF\xFEp\0r\0;\0", 8)},
+        {"```tf.txt utf-16be\np\xC3\xA9\n```\n", std::string("\xFE\xFF\0p\0\xE9", 6)},
+        {"```tf.txt\n```\n", ""},
+    };
+    for (const Row& row : rows) {
+        Lesson lesson;
+        std::vector<LessonError> errors;
+        const std::string text =
+            lesson_of("id: a\nkind: fix\nmeant: printcal(1);\n\n" + std::string(row.block));
+        ASSERT_TRUE(parse_lesson(text, lesson, errors))
+            << row.block << format_lesson_errors("", errors);
+        EXPECT_EQ(lesson.exercises[0].file, row.bytes) << row.block;
+    }
+}
+
+TEST_F(LessonTest, AWrongLessonIsToldByLineAndColumn)
+{
+    struct Row {
+        std::string text;
+        int line;
+        int column;
+        const char* says;
+    };
+    const Row rows[] = {
+        {"Just text\n", 1, 1, "begins with its title"},
+        {"# T\n", 2, 1, "at least one exercise"},
+        {"# T\nauthor: me\n\n## E\nid: e\nkind: write\ngoal: accepted\n", 2, 1,
+         "not a field of the lesson"},
+        {"# T\nfiles: ../{id}.txt\n\n## E\nid: e\nkind: write\ngoal: accepted\n", 2, 8,
+         "relative path"},
+        {"# T\nfiles: answers.txt\n\n## E\nid: e\nkind: write\ngoal: accepted\n", 2, 8,
+         "holding {id}"},
+        {lesson_of("kind: write\ngoal: accepted\n"), 5, 1, "needs an 'id: NAME'"},
+        {lesson_of("id: Bad_Id\nkind: write\ngoal: accepted\n"), 6, 5, "lower-case letters"},
+        {lesson_of("id: e\nkind: essay\n"), 7, 7, "write, predict or fix"},
+        {lesson_of("id: e\nkind: write\n"), 5, 1, "needs a 'goal:' line"},
+        {lesson_of("id: e\nkind: write\ngoal: accepted with total many\n"), 8, 27,
+         "32-bit integer"},
+        {lesson_of("id: e\nkind: write\ngoal: rejected with final-newline\n"), 8, 21,
+         "not a fault code"},
+        {lesson_of("id: e\nkind: write\ngoal: accepted\ndigits: a few\n"), 9, 9, "at most N"},
+        {lesson_of("id: e\nkind: write\ngoal: accepted\ngoal: rejected\n"), 9, 1, "given twice"},
+        {lesson_of("id: e\nkind: write\ngoal: accepted\nhints after: 0\n"), 9, 14,
+         "number of failed tries"},
+        {lesson_of("id: e\nkind: predict\n\n```tf.txt\nprintcal(1);\n```\n"), 5, 1,
+         "needs a 'question:' line"},
+        {lesson_of("id: e\nkind: predict\nquestion: total\n"), 5, 1, "```tf.txt block"},
+        {lesson_of("id: e\nkind: predict\nquestion: the total\n\n```tf.txt\np;\n```\n"), 8, 11,
+         "'step K'"},
+        {lesson_of("id: e\nkind: fix\n\n```tf.txt\nprintcal(1);\\q\n```\n"), 10, 13,
+         "a backslash starts"},
+        {lesson_of("id: e\nkind: fix\n\n```tf.txt\n\\x4\n```\n"), 10, 1, "two hexadecimal"},
+        {lesson_of("id: e\nkind: fix\n\n```tf.txt utf-8\np\n```\n"), 9, 11, "not 'utf-8'"},
+        {lesson_of("id: e\nkind: fix\n\n```tf.txt\np\n"), 9, 1, "no closing ```"},
+        {lesson_of("id: e\nkind: write\ngoal: accepted\n\n### Hints\nx\n"), 10, 5,
+         "'### Hint' and '### Explanation'"},
+        {lesson_of(
+             "id: e\nkind: write\ngoal: accepted\n\n## F\nid: e\nkind: fix\n\n```tf.txt\np\n```\n"),
+         11, 5, "taken by"},
+        {lesson_of("id: e\nkind: write\ngoal: accepted\n\n# Again\n"), 10, 1, "one title"},
+    };
+    for (const Row& row : rows) {
+        Lesson lesson;
+        std::vector<LessonError> errors;
+        EXPECT_FALSE(parse_lesson(row.text, lesson, errors)) << row.text;
+        ASSERT_FALSE(errors.empty()) << row.text;
+        const LessonError& first = errors.front();
+        EXPECT_EQ(first.line, row.line) << row.text << first.message;
+        EXPECT_EQ(first.column, row.column) << row.text << first.message;
+        EXPECT_NE(first.message.find(row.says), std::string::npos) << first.message;
+    }
+    std::vector<LessonError> errors = {{3, 7, "bad"}};
+    EXPECT_EQ(format_lesson_errors("a.md", errors), "a.md:3:7: error: bad\n");
+}
+
+// What only running the lesson's own statements can tell.
+TEST_F(LessonTest, ARunTellsAStepThatIsNotThereAndAFileWithNothingToFix)
+{
+    struct Row {
+        std::string text;
+        int line;
+        const char* says;
+    };
+    const Row rows[] = {
+        {lesson_of("id: e\nkind: predict\nquestion: step 20\n\n```tf.txt\nprintcal(1);\n```\n"), 10,
+         "makes 12 steps, not 20"},
+        {lesson_of("id: e\nkind: predict\nquestion: total\n\n```tf.txt\nprintcal(1)\n```\n"), 10,
+         "no total to predict"},
+        {lesson_of("id: e\nkind: fix\n\n```tf.txt\nprintcal(1);\n```\n"), 9, "nothing to fix"},
+        {lesson_of("id: e\nkind: fix\n\n```tf.txt\nprintcla(1);\n```\n"), 5, "give it as 'meant:'"},
+    };
+    for (const Row& row : rows) {
+        Lesson lesson;
+        std::vector<LessonError> errors;
+        ASSERT_TRUE(parse_lesson(row.text, lesson, errors)) << format_lesson_errors("", errors);
+        EXPECT_FALSE(check_lesson_runs(lesson, errors));
+        ASSERT_EQ(errors.size(), 1U) << row.text;
+        EXPECT_EQ(errors[0].line, row.line) << errors[0].message;
+        EXPECT_NE(errors[0].message.find(row.says), std::string::npos) << errors[0].message;
+    }
+}
+
+TEST_F(LessonTest, EachKindOfExerciseAnsweredWrongThenRight)
+{
+    struct Row {
+        const char* exercise;
+        const char* wrong;
+        const char* fault;
+        const char* right;
+    };
+    const Row rows[] = {
+        {"kind: write\ngoal: accepted\n", "printcal([5]);\n", "final-line-feed", "printcal(1);"},
+        {"kind: write\ngoal: accepted with total 15\n", "printcal([12+4]);", "wrong-total",
+         "printcal([12+3]);"},
+        {"kind: write\ngoal: rejected\n", "printcal(1);", "not-rejected", "print(1);"},
+        {"kind: write\ngoal: rejected with utf8-bom\n", "printcal(1);\r\n", "other-fault",
+         "\xEF\xBB\xBFprintcal(1);"},
+        {"kind: write\ngoal: accepted\ndigits: at most 2\n", "printcal(100);", "constraint",
+         "printcal(10);"},
+        {"kind: write\ngoal: accepted with total 3\nlines: more than 1\n", "printcal(3);",
+         "constraint", "printcal(\n3);"},
+        {"kind: write\ngoal: accepted\nlength: fewer than 13\n", "printcal(10);", "constraint",
+         "printcal(1);"},
+        {"kind: predict\nquestion: total\n\n```tf.txt\nprintcal([12+3]);\n```\n", "16",
+         "wrong-answer", "15\n"},
+        {"kind: predict\nquestion: total\n\n```tf.txt\nprintcal([12+3]);\n```\n", "fifteen",
+         "answer-not-understood", "results: 15"},
+        {"kind: predict\nquestion: accepted\n\n```tf.txt\nprintcal(1);\\n\n```\n", "accepted",
+         "wrong-answer", "Rejected\r\n"},
+        {"kind: predict\nquestion: step 4\n\n```tf.txt\nprintcal([12+3]);\n```\n", "not a digit",
+         "wrong-answer", "3 3"},
+        {"kind: predict\nquestion: step 7\n\n```tf.txt\nprintcal([12+3]);\n```\n", "1 6",
+         "wrong-answer", "place value 10, slot 6"},
+        {"kind: predict\nquestion: step 1\n\n```tf.txt\nprintcal([12+3]);\n```\n", "0 0",
+         "wrong-answer", "not a digit"},
+        {"kind: fix\n\n```tf.txt utf-16le\nprintcal([5]);\n```\n", "printcal([5]);\n",
+         "final-line-feed", "printcal([5]);"},
+        {"kind: fix\n\n```tf.txt\nprintcal([12 + 3]);\\r\\n\n```\n", "printcal([12]);",
+         "statement-changed", "printcal([12+3]);"},
+        {"kind: fix\nmeant: printcal(7);\n\n```tf.txt\nprintcla(7);\n```\n", "printcla(7);",
+         "keyword-misspelled", "printcal( 7 );"},
+    };
+    for (const Row& row : rows) {
+        const Lesson lesson = parsed(lesson_of("id: e\n" + std::string(row.exercise)));
+        ASSERT_EQ(lesson.exercises.size(), 1U);
+        const Exercise& exercise = lesson.exercises[0];
+        const Attempt wrong = grade_bytes(exercise, row.wrong);
+        EXPECT_FALSE(wrong.solved) << row.exercise << row.wrong;
+        EXPECT_EQ(wrong.fault, row.fault) << row.exercise << row.wrong << ": " << wrong.detail;
+        const Attempt right = grade_bytes(exercise, row.right);
+        EXPECT_TRUE(right.solved) << row.exercise << row.right << ": " << right.fault << " "
+                                  << right.detail;
+    }
+}
+
+TEST_F(LessonTest, HintsOpenOneAtATimeAfterTheTriesSetAndStopOnceSolved)
+{
+    const Lesson lesson = parsed(lesson_of(
+        "id: e\nkind: write\ngoal: accepted with total 2\nhints after: 2\n\n### Hint\nA.\n\n"
+        "### Hint\nB.\n"));
+    const Exercise& exercise = lesson.exercises[0];
+    Progress progress;
+    const int hints_after_each[] = {0, 1, 1, 2, 2, 2};
+    for (const int hints : hints_after_each) {
+        record_attempt(exercise, grade_bytes(exercise, "printcal(1);"), progress);
+        EXPECT_EQ(progress.hints_open, hints) << "after " << progress.failed << " failed";
+        EXPECT_FALSE(progress.solved);
+    }
+    record_attempt(exercise, grade_bytes(exercise, "printcal(2);"), progress);
+    EXPECT_TRUE(progress.solved);
+    EXPECT_EQ(progress.tries, 7);
+    record_attempt(exercise, grade_bytes(exercise, "printcal(1);"), progress);
+    EXPECT_TRUE(progress.solved);
+    EXPECT_EQ(progress.tries, 7);
+}
+
+}  // namespace
+}  // namespace kelvash
