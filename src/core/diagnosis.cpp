@@ -578,10 +578,13 @@ class Diagnoser {
             d.fault = Fault::utf8_bom;
             d.fixes.push_back(replace("Remove the byte-order mark", 0, 3, ""));
         } else if (encoding_fault(d)) {
-        } else if (d.place.byte == 0) {
+        } else if (loaded_.length < loaded_.size() &&
+                   loaded_.length <= static_cast<int>(KEYWORD.size()) + 3) {
+            // A NUL in the keyword, or just after what looks like it, hides
+            // the rest of it: it goes first.
             d.fault = Fault::nul_byte;
-            nul_at(d, position);
-        } else if (const std::size_t k = text.find(KEYWORD); k != std::string_view::npos) {
+            nul_at(d, loaded_.length);
+        } else if (const std::size_t k = before_keyword(text); k != 0) {
             d.fault = Fault::text_before_keyword;
             d.fixes.push_back(
                 replace("Remove the text before printcal", 0, static_cast<int>(k), ""));
@@ -589,6 +592,18 @@ class Diagnoser {
             misspelled(d, position);
         }
         return finish(std::move(d));
+    }
+
+    // How many bytes stand before the keyword: the blanks a statement starts
+    // with, or whatever comes before the keyword further on; 0 for none.
+    static std::size_t before_keyword(std::string_view text)
+    {
+        std::size_t blanks = 0;
+        while (blanks < text.size() && blank(static_cast<unsigned char>(text[blanks]))) {
+            blanks += 1;
+        }
+        const std::size_t found = text.find(KEYWORD);
+        return blanks > 0 || found == std::string_view::npos ? blanks : found;
     }
 
     void nul_at(Diagnosis& d, int position)
@@ -699,13 +714,16 @@ class Diagnoser {
             start(Reason::terminator_missing, Fault::no_terminator, &outcome_.terminator_at);
         const int length = loaded_.length;
         const std::string_view text = loaded_.text();
+        // The statement goes on after a NUL when anything but blanks follows it.
         const std::string_view after_nul =
             std::string_view(loaded_.bytes).substr(std::min(loaded_.bytes.size(), text.size() + 1));
         if (loaded_.size() == 0) {
             d.fault = Fault::empty_file;
         } else if (encoding_fault(d)) {
         } else if (length < loaded_.size() &&
-                   (length == 0 || after_nul.find(';') != std::string_view::npos)) {
+                   (length == 0 || !std::all_of(after_nul.begin(), after_nul.end(), [](char c) {
+                        return blank(static_cast<unsigned char>(c)) || c == '\0';
+                    }))) {
             d.fault = Fault::nul_byte;
             nul_at(d, length);
         } else {
