@@ -164,8 +164,12 @@ export function showStep(view, k, info) {
   }
   const next = scan?.steps[k];
   if (next) mark(cells[next.position], 'next');
-  // A place value shows under its digit from the digit's step on.
-  scan?.steps.forEach((s, i) => cells[s.position]?.classList.toggle('ahead', i >= k));
+  // Filled means scanned: a character is, from its step on; a place value
+  // shows under its digit from then on too.
+  scan?.steps.forEach((s, i) => {
+    cells[s.position]?.classList.toggle('ahead', i >= k);
+    cells[s.position]?.classList.toggle('scanned', i < k);
+  });
   $('step-text').textContent = scan ? words.stepText(record, k, info) : '';
   $('step-printed').hidden = printed.length === 0;
   $('step-printed').lastChild.replaceChildren(...printed);

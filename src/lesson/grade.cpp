@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "lesson/grade.hpp"
 
+// Iterator algorithms, not std::ranges: the web build's libc++ (Emscripten's) lacks them.
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <iterator>
 #include <optional>
 
 #include "core/input.hpp"
@@ -152,10 +154,10 @@ int measure(Measure what, std::string_view text)
 {
     switch (what) {
         case Measure::digits:
-            return static_cast<int>(
-                std::ranges::count_if(text, [](char c) { return c >= '0' && c <= '9'; }));
+            return static_cast<int>(std::count_if(std::begin(text), std::end(text),
+                                                  [](char c) { return c >= '0' && c <= '9'; }));
         case Measure::lines:
-            return static_cast<int>(std::ranges::count(text, '\n')) + 1;
+            return static_cast<int>(std::count(std::begin(text), std::end(text), '\n')) + 1;
         case Measure::length:
             break;
     }
@@ -230,7 +232,7 @@ Attempt grade_written(const Exercise& exercise)
     }
     if (exercise.goal == Goal::rejected_with) {
         const std::vector<std::string> faults = run_faults();
-        if (std::ranges::find(faults, exercise.fault) == faults.end()) {
+        if (std::find(std::begin(faults), std::end(faults), exercise.fault) == faults.end()) {
             Attempt attempt = rejected_run();
             attempt.fault = "other-fault";
             attempt.detail += "; the goal is " + exercise.fault;

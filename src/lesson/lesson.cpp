@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "lesson/lesson.hpp"
 
+// Iterator algorithms, not std::ranges: the web build's libc++ (Emscripten's) lacks them.
 #include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstddef>
 #include <initializer_list>
+#include <iterator>
 #include <optional>
 
 namespace kelvash {
@@ -265,7 +267,7 @@ void Parser::read(std::string_view text)
     for (Exercise& exercise : lesson_.exercises) {
         trim_line_ends(exercise.prompt);
         trim_line_ends(exercise.explanation);
-        std::ranges::for_each(exercise.hints, trim_line_ends);
+        std::for_each(std::begin(exercise.hints), std::end(exercise.hints), trim_line_ends);
     }
 }
 
@@ -382,7 +384,8 @@ bool Parser::field(std::string_view text)
         return false;
     }
     const std::string_view key = text.substr(0, colon);
-    if (!std::ranges::all_of(key, [](char c) { return is_lower(c) || c == ' '; })) {
+    if (!std::all_of(std::begin(key), std::end(key),
+                     [](char c) { return is_lower(c) || c == ' '; })) {
         return false;
     }
     const std::string_view rest = text.substr(colon + 1);
@@ -405,7 +408,7 @@ bool Parser::field(std::string_view text)
 
 bool Parser::once(std::string_view key, int column)
 {
-    if (std::ranges::find(keys_, key) != keys_.end()) {
+    if (std::find(std::begin(keys_), std::end(keys_), key) != keys_.end()) {
         error(number_, column, "'" + std::string(key) + ":' is given twice");
         return false;
     }
@@ -420,7 +423,7 @@ void Parser::lesson_field(std::string_view key, std::string_view value, int colu
     } else if (key == "version") {
         lesson_.version = value;
     } else if (key == "files") {
-        const bool safe = std::ranges::all_of(value, [](char c) {
+        const bool safe = std::all_of(std::begin(value), std::end(value), [](char c) {
             return is_lower(c) || is_digit(c) || (c >= 'A' && c <= 'Z') ||
                    std::string_view("._-/{}").find(c) != std::string_view::npos;
         });
@@ -474,9 +477,10 @@ void Parser::id_field(std::string_view value, int column)
 {
     Exercise& exercise = lesson_.exercises.back();
     has_id_ = true;  // given, if wrong: told once
-    const bool valid =
-        value.size() <= LONGEST_ID && (is_lower(value.front()) || is_digit(value.front())) &&
-        std::ranges::all_of(value, [](char c) { return is_lower(c) || is_digit(c) || c == '-'; });
+    const bool valid = value.size() <= LONGEST_ID &&
+                       (is_lower(value.front()) || is_digit(value.front())) &&
+                       std::all_of(std::begin(value), std::end(value),
+                                   [](char c) { return is_lower(c) || is_digit(c) || c == '-'; });
     if (!valid) {
         error(number_, column,
               "an exercise's id is lower-case letters, digits and '-', starting with a "
@@ -897,7 +901,7 @@ std::string meant_statement(const Exercise& exercise)
 
 bool known_fault(std::string_view code)
 {
-    return std::ranges::find(FAULT_CODES, code) != FAULT_CODES.end();
+    return std::find(std::begin(FAULT_CODES), std::end(FAULT_CODES), code) != FAULT_CODES.end();
 }
 
 }  // namespace kelvash
