@@ -60,7 +60,14 @@ if(WIN32)
   if(kelvash_licence_dir)
     install(DIRECTORY ${kelvash_licence_dir}/ DESTINATION licences)
   endif()
+  # Vim's and Neovim's files for tf.txt, for the user to copy (README.txt).
+  install(DIRECTORY editors/vim/ DESTINATION editors/vim)
 else()
+  # Vim's and Neovim's files for tf.txt, where Debian's editors read them
+  # with no setting of the user's: Vim's site folder and Neovim's data
+  # folder, in every Linux install (the .tar.gz's README tells the rest).
+  install(DIRECTORY editors/vim/ DESTINATION ${CMAKE_INSTALL_DATADIR}/vim/vimfiles)
+  install(DIRECTORY editors/vim/ DESTINATION ${CMAKE_INSTALL_DATADIR}/nvim/site)
   # Manual pages and the changelog go in compressed, without a time stamp.
   find_program(KELVASH_GZIP gzip REQUIRED)
   set(compressed "")

@@ -20,6 +20,7 @@ sub/a.txt|printcal([5]);\n|yes
 a b.txt|printcal([5]);\n|yes
 it'\''s é.txt|printcal([5]);\n|yes
 pct.txt|printcal([5%%2]);\n|yes
+pct_x.txt|%%x;\n|yes
 pct_d.txt|printcal(%%d);\n|yes
 quote.txt|printcal('\''5'\'');\n|yes
 backslash.txt|printcal(\\n5);\n|yes

@@ -164,6 +164,12 @@ $report"
     size=$(dpkg-deb -f "$package" Installed-Size)
     [ "$size" = "$kib" ] || fail "says Installed-Size: $size, but its files and folders make $kib KiB"
     names_source "$scratch/root/usr/share/doc/kelvash/copyright" usr/share/doc/kelvash/copyright
+    # The editor files where Debian's Vim and Neovim read them.
+    for f in plugin ftdetect syntax; do
+        for dir in usr/share/vim/vimfiles usr/share/nvim/site; do
+            [ -f "$scratch/root/$dir/$f/kelvash.vim" ] || fail "lacks $dir/$f/kelvash.vim"
+        done
+    done
     # What a distribution's hardening check finds in the installed programs.
     # The control-flow line is left out: Debian 12's crti.o carries no x86
     # control-flow property, so the linked programs cannot have one even
@@ -182,7 +188,8 @@ zip)
     top=$scratch/$(ls "$scratch")
     version=$(basename "$package" | sed -n 's/^kelvash-\([0-9][0-9.]*\)-.*/\1/p')
     [ -n "$version" ] || fail "its name has no version"
-    for f in kelvash.exe kelvash-debug.exe kelvash-check.exe README.txt LICENSE.txt tf.txt licences/README.txt; do
+    for f in kelvash.exe kelvash-debug.exe kelvash-check.exe README.txt LICENSE.txt tf.txt licences/README.txt \
+        editors/vim/plugin/kelvash.vim editors/vim/ftdetect/kelvash.vim editors/vim/syntax/kelvash.vim; do
         [ -f "$top/$f" ] || fail "lacks $f"
     done
     for f in kelvash kelvash-debug kelvash-check; do
@@ -268,7 +275,8 @@ tgz)
         readelf -SW "$program" | grep -q '\.symtab' && fail "bin/$f is not stripped"
         no_comment "$program" "bin/$f"
     done
-    for f in README LICENSE tf.txt share/doc/kelvash/copyright; do
+    for f in README LICENSE tf.txt share/doc/kelvash/copyright share/vim/vimfiles/plugin/kelvash.vim \
+        share/nvim/site/plugin/kelvash.vim; do
         [ -f "$top/$f" ] || fail "lacks $f"
     done
     check_licences "$top/share/doc/kelvash/licences" glibc

@@ -5,7 +5,7 @@
 // what a learner saves of a run takeaway.js's.
 // Every run goes through kelvashPlayground.run.
 import { run, about } from './bridge.js';
-import { outputLines, editorText, byteOrderMark } from './render.js';
+import { outputLines, editorText } from './render.js';
 import * as words from './words.js';
 import { createPlayer, stepOfLine, stepOfPosition, stepOfSlot } from './stepper.js';
 import * as view from './view.js';
@@ -127,8 +127,8 @@ function show({ shown: { record, bytes } }) {
   $('stale').hidden = true;
   $('step-stale').hidden = true;
   const cells = view.showScan(record, bytes);
-  $('scan-note').textContent = words.scanNote(record, info);
-  $('notes').replaceChildren(...words.notes(record, byteOrderMark(bytes)).map((n) => el('li', '', n)));
+  $('scan-note').textContent = words.scanNote(record);
+  view.showNotes(words.notes(record), words.faults(record));
   view.sizeTable([...record.table, ...(record.scan?.steps ?? []).map((s) => s.value)]);
   $('slots-text').textContent = words.heldText(record.table);
   $('total').textContent = String(record.total);
@@ -142,7 +142,7 @@ function show({ shown: { record, bytes } }) {
 function showStep(state, before, action) {
   const { record } = state.shown;
   const k = state.step;
-  const indexes = view.showStep({ record, ...drawn, tableCells }, k, info);
+  const indexes = view.showStep({ record, ...drawn, tableCells }, k);
   $('step-play').textContent = state.playing ? 'Pause' : 'Play';
   if (state.shown !== before.shown) {
     view.showSliderValue(record, k);

@@ -111,25 +111,29 @@ export function editorText(bytes) {
   return new TextDecoder('utf-8', { ignoreBOM: true }).decode(bytes);
 }
 
-// How one byte of the statement is drawn.
-export function glyph(byte) {
-  if (byte === 0x0a) return '\u21b5';
-  if (byte === 0x09) return '\u21e5';
-  if (byte === 0x20) return '\u00b7';
-  if (byte < 0x20) return String.fromCharCode(0x2400 + byte);
-  if (byte === 0x7f) return '\u2421';
-  if (byte > 0x7f) return byte.toString(16).toUpperCase();
-  return String.fromCharCode(byte);
+// One byte of the statement, as the page draws it and names it: the one
+// table of the picture, the words, the fixes and the worksheet. A byte that
+// shows as itself is named by itself; the others by a name or as hex.
+const NAMED = new Map([[0x00, 'NUL byte'], [0x09, 'tab'], [0x0a, 'line feed'], [0x0d, 'carriage return'], [0x20, 'space']]);
+const DRAWN = new Map([[0x09, '\u21e5'], [0x0a, '\u21b5'], [0x20, '\u00b7'], [0x7f, '\u2421']]);
+
+export const hexByte = (byte) => byte.toString(16).toUpperCase().padStart(2, '0');
+
+// Whether the byte is a character that shows as itself.
+export const visible = (byte) => byte > 0x20 && byte < 0x7f;
+
+// The byte's name in words, without an article: 'line feed', 'byte EF', or
+// the character itself.
+export function byteName(byte) {
+  if (visible(byte)) return String.fromCharCode(byte);
+  return NAMED.get(byte) ?? `byte ${hexByte(byte)}`;
 }
 
-// How a file's first bytes say it was saved, when it was saved with a
-// byte-order mark: null, or [bytes shown in hex, what they mean].
-export function byteOrderMark(bytes) {
-  const [a, b, c] = bytes;
-  if (a === 0xef && b === 0xbb && c === 0xbf) return ['EF BB BF', 'UTF-8 with a byte-order mark'];
-  if (a === 0xff && b === 0xfe) return ['FF FE', 'UTF-16'];
-  if (a === 0xfe && b === 0xff) return ['FE FF', 'UTF-16'];
-  return null;
+// The byte drawn in the picture of the statement.
+export function glyph(byte) {
+  if (visible(byte)) return String.fromCharCode(byte);
+  if (DRAWN.has(byte)) return DRAWN.get(byte);
+  return byte < 0x20 ? String.fromCharCode(0x2400 + byte) : hexByte(byte);
 }
 
 export function toBase64Url(bytes) {

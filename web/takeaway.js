@@ -2,6 +2,7 @@
 // What a learner takes away from a run: the statement's exact bytes as
 // tf.txt, the record of the run as JSON, and the steps of the scan as a
 // Markdown table for a worksheet. All of it comes from the record.
+import { byteName, visible } from './render.js';
 
 // The record as the interpreter wrote it; the output's bytes are not JSON.
 export function recordJson(record) {
@@ -9,16 +10,12 @@ export function recordJson(record) {
   return `${JSON.stringify(rest, null, 2)}\n`;
 }
 
-// A character in a table cell: visible as itself in code, anything else in
-// words; a | would end the cell and a ` the code span.
+// A character in a table cell: visible as itself in code, anything else by
+// its name; a | would end the cell and a ` the code span.
 export function markdownChar(byte) {
   if (byte === 0x7c) return '`\\|`';
   if (byte === 0x60) return '`` ` ``';
-  if (byte > 0x20 && byte < 0x7f) return `\`${String.fromCharCode(byte)}\``;
-  if (byte === 0x0a) return 'line feed';
-  if (byte === 0x09) return 'tab';
-  if (byte === 0x20) return 'space';
-  return `byte ${byte.toString(16).toUpperCase().padStart(2, '0')}`;
+  return visible(byte) ? `\`${byteName(byte)}\`` : byteName(byte);
 }
 
 export function stepsMarkdown(record) {

@@ -23,15 +23,30 @@ export function el(tag, className, ...children) {
   return element;
 }
 
-export function showResult({ failed, head, words: text, meaning }, status) {
+// An element that shows one fault of the record's diagnosis, marked with its code.
+export function faultEl(tag, fault, text) {
+  const element = el(tag, 'fault', text);
+  element.dataset.fault = fault;
+  return element;
+}
+
+export function showResult({ failed, head, words: text, faults, meaning }, status) {
   const code = el('strong', '', String(status));
   code.id = 'status';
   const result = $('result');
   result.className = failed ? 'bad' : 'good';
+  const said = faults.length > 0
+    ? faults.flatMap((f, i) => [i > 0 ? '; ' : '', faultEl('span', f.fault, f.message)]) : [text];
   result.replaceChildren(
-    el('p', 'verdict', el('strong', '', `${failed ? '\u2717' : '\u2713'} ${head}`), ` \u2014 ${text}`),
+    el('p', 'verdict', el('strong', '', `${failed ? '\u2717' : '\u2713'} ${head}`), ' \u2014 ', ...said),
     el('p', 'exit', 'exit status ', code, meaning),
   );
+}
+
+// The notes on a run, and the hint of each fault it was refused for.
+export function showNotes(notes, faults) {
+  $('notes').replaceChildren(...notes.map((n) => el('li', '', n)),
+    ...faults.filter((f) => f.hint).map((f) => faultEl('li', f.fault, f.hint)));
 }
 
 // The output, a row per line of outputLines; returns the rows.
@@ -135,7 +150,7 @@ const MARKS = ['cur', 'next', 'key'];
 // Shows step k of the run in `view` ({record, cells, rows, lines,
 // tableCells}): its character and the next one, its lines, its slot, the
 // state and the table as it left them, and the controls.
-export function showStep(view, k, info) {
+export function showStep(view, k) {
   const { record, cells, rows, lines, tableCells } = view;
   const { scan } = record;
   const last = words.lastStep(record);
@@ -170,7 +185,7 @@ export function showStep(view, k, info) {
     cells[s.position]?.classList.toggle('ahead', i >= k);
     cells[s.position]?.classList.toggle('scanned', i < k);
   });
-  $('step-text').textContent = scan ? words.stepText(record, k, info) : '';
+  $('step-text').textContent = scan ? words.stepText(record, k) : '';
   $('step-printed').hidden = printed.length === 0;
   $('step-printed').lastChild.replaceChildren(...printed);
   showState(words.stateRows(record, k));

@@ -2,19 +2,21 @@
 // What the page says of a run, in words: pure functions of the record the
 // interpreter keeps (and of `info`, what it tells of itself). Nothing here
 // decides a rule of the interpreter from the statement's bytes; whatever a
-// rule decided, the record states.
+// rule decided, the record states, and why a statement was refused is the
+// record's diagnosis, in its own words.
+import { byteName, visible } from './render.js';
 
 export const plural = (n, one, many = `${one}s`) => `${n} ${n === 1 ? one : many}`;
 
-// A character of the statement in words.
+// A character of the statement in words: 'p', a line feed, byte EF.
 export function charName(byte) {
-  if (byte === 0x0a) return 'the line feed';
-  if (byte === 0x0d) return 'a carriage return';
-  if (byte === 0x09) return 'a tab';
-  if (byte === 0x20) return 'a space';
-  if (byte > 0x20 && byte < 0x7f) return `'${String.fromCharCode(byte)}'`;
-  return `byte ${byte.toString(16).toUpperCase().padStart(2, '0')}`;
+  const name = byteName(byte);
+  if (visible(byte)) return `'${name}'`;
+  return name.startsWith('byte ') ? name : `a ${name}`;
 }
+
+// A text as a sentence, ended by one full stop.
+const sentence = (text) => (/[.!?]$/.test(text) ? text : `${text}.`);
 
 // The steps of the stepper run 0 to lastStep: 0 is the keyword test before
 // the scan, 1 to n the scan's steps, n + 1 the checks after it. A run that
@@ -28,42 +30,27 @@ export function nulAt(record) {
   return record.length < record.loaded && !record.rejected.includes('too long') ? record.length : null;
 }
 
-// Why a run was refused, in words: [what, why].
-export function reason(record, rejected, info) {
-  const empty = record.length === 0;
-  const emptyWhy = record.loaded === 0 ? `${info.input} is empty` : 'the text is empty: a NUL byte at position 0 ends it';
-  switch (rejected) {
-    case 'cannot open': return ['no file', `${info.input} could not be opened`];
-    case 'cannot read': return ['unreadable', `${info.input} could not be read`];
-    case 'too long': return ['too long', `${info.input} holds more than ${info.limit} characters`];
-    case 'keyword missing':
-      return empty ? ['empty', `${emptyWhy}, so it does not begin with ${record.keyword}`]
-        : ['keyword missing', `the text does not begin with ${record.keyword}`];
-    case 'terminator missing': {
-      const chars = record.last_characters;
-      const last = chars.at(-1);
-      const before = chars.length === 2 ? chars[0] : null;
-      if (!last) return ['empty', `${emptyWhy}, so it does not end with ;`];
-      if (last.kind !== 'line feed') return ['; missing', 'the last character is not ;'];
-      return before?.kind === 'terminator'
-        ? ['a line feed after the ;', 'the last character is a line feed; it has to be ;']
-        : ['; missing', 'the last character is a line feed, not ;'];
-    }
-    default: return [rejected, rejected];
-  }
+// What the run was refused for, as the interpreter diagnosed it: its
+// rejections, each {fault, message, hint, fixes, ...}, a cause given twice
+// (an empty text fails both tests) said once.
+export function faults(record) {
+  const said = new Set();
+  return (record.rejections ?? []).filter(({ fault, message }) => {
+    const key = `${fault}\n${message}`;
+    return !said.has(key) && said.add(key);
+  });
 }
 
-// The result in words: {failed, head, words, meaning}.
+// The result in words: {failed, head, words, faults, meaning}; `faults` are
+// what `words` says, one by one.
 export function verdict(record, info) {
   const failed = record.rejected.length > 0 || record.status !== 0;
   let head = 'Done';
   let words = info.programs.find((p) => p.name === record.program)?.summary ?? '';
+  const refused = faults(record);
   if (record.rejected.length > 0) {
     head = 'Rejected';
-    const reasons = record.rejected.map((r) => reason(record, r, info));
-    // An empty text fails both tests for one cause: say it once.
-    words = reasons[0][0] === 'empty' ? reasons[0][1].replace(/, so .*/, '')
-      : reasons.map((r) => r.join(': ')).join('; ');
+    words = refused.map((f) => f.message).join('; ');
   } else if (record.accepted) {
     head = 'Accepted';
     words = `results: ${record.total}`;
@@ -71,10 +58,10 @@ export function verdict(record, info) {
   const meaning = record.status === 0
     ? (failed ? ': the program ran to its end and refused the statement.' : ': the program ran to its end.')
     : `: ${info.input} could not be used.`;
-  return { failed, head, words, meaning };
+  return { failed, head, words, faults: refused, meaning };
 }
 
-export function scanNote(record, info) {
+export function scanNote(record) {
   if (record.scan) {
     const { steps, stop } = record.scan;
     return `Scanned ${plural(steps.length, 'character')} right to left, from position ${steps[0].position}`
@@ -82,7 +69,7 @@ export function scanNote(record, info) {
       + (stop.reason === 'line feed' ? 'where it stopped at the last line feed.'
         : 'where it stopped at position 0, the first character.');
   }
-  if (record.rejected.length > 0) return `Nothing was scanned: ${reason(record, record.rejected[0], info)[1]}.`;
+  if (record.rejected.length > 0) return sentence(`Nothing was scanned: ${faults(record)[0]?.message}`);
   return 'This program walks the text left to right and does not scan: run the statement to see the scan.';
 }
 
@@ -109,7 +96,7 @@ export function tableWhen(record, k) {
   return `as of ${stepName(record, k).toLowerCase()}`;
 }
 
-export function stepText(record, k, info) {
+export function stepText(record, k) {
   const { steps, stop } = record.scan;
   const n = steps.length;
   if (k === 0) {
@@ -117,8 +104,8 @@ export function stepText(record, k, info) {
       + ` match ${record.keyword}, so the scan runs from the last character, position ${steps[0].position}, to the left.`;
   }
   if (k > n) {
-    const refused = record.rejected.includes('terminator missing');
-    const check = refused ? `The terminator check fails: ${reason(record, 'terminator missing', info)[1]}.`
+    const refused = record.rejections.find((r) => r.reason === 'terminator missing');
+    const check = refused ? sentence(`The terminator check fails: ${refused.message}`)
       : 'The terminator check passes: the last character is ;.';
     const end = record.rejected.length > 0 ? ' The statement is rejected, and no results line is printed.'
       : ` The token report names the token the last step left, ${record.token} (${record.token_label});`
@@ -187,7 +174,7 @@ export function heldText(table) {
   return held.length > 0 ? `Slots that hold a value: ${held.join(', ')}.` : 'Every slot holds 0.';
 }
 
-export function notes(record, mark) {
+export function notes(record) {
   const steps = record.scan?.steps ?? [];
   const found = [];
   if (steps.some((s) => s.kind === 'operator')) {
@@ -213,11 +200,6 @@ export function notes(record, mark) {
   if (record.table_cleared) {
     found.push('The reset dump found whitespace where the scan ended (captured flag~), so it cleared the'
       + ' place-value table before printing it: every slot reads 0.');
-  }
-  if (mark && record.rejected.length > 0) {
-    found.push(`The file begins with ${mark[0]}: it was saved as ${mark[1]}, as some Windows editors and`
-      + ` PowerShell's > save it. The interpreter reads bytes, so these come before ${record.keyword} and the`
-      + ' statement is rejected: save it as UTF-8 without a byte-order mark.');
   }
   return found;
 }

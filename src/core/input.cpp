@@ -13,8 +13,27 @@ namespace kelvash {
 
 namespace {
 
-const char* input_path = INPUT_FILE;  // null: standard input
-std::FILE* given_stream = nullptr;    // from input_from_stream, not yet handed out
+std::FILE* given_stream = nullptr;  // from input_from_stream, not yet handed out
+using input_detail::from_memory;
+std::string_view memory_bytes;
+std::size_t memory_next = 0;
+
+#ifdef _WIN32
+constexpr const char* NULL_DEVICE = "NUL";
+#else
+constexpr const char* NULL_DEVICE = "/dev/null";
+#endif
+
+// The next byte of the buffer in memory, or EOF past its end.
+int next_memory_char()
+{
+    if (memory_next >= memory_bytes.size()) {
+        return EOF;
+    }
+    const auto byte = static_cast<unsigned char>(memory_bytes[memory_next]);
+    memory_next += 1;
+    return byte;
+}
 
 // "cannot open" / "cannot read" for tf.txt, with the system's reason.
 void report_file_error(const char* what)
@@ -32,14 +51,21 @@ void report_too_long()
 
 }  // namespace
 
+const char* input_detail::path = INPUT_FILE;
+std::FILE* input_detail::standard_input = nullptr;
+bool input_detail::from_memory = false;
+
 void input_from_file(const char* path)
 {
-    input_path = path;
+    input_detail::path = path;
+    from_memory = false;
 }
 
-void input_from_standard_input()
+void input_from_memory(std::string_view bytes)
 {
-    input_path = nullptr;
+    from_memory = true;
+    memory_bytes = bytes;
+    memory_next = 0;
 }
 
 void input_from_stream(std::FILE* in)
@@ -54,10 +80,23 @@ std::FILE* open_input()
         given_stream = nullptr;
         return in;
     }
-    if (input_path == nullptr) {
-        return stdin;
+    // The run's stream is one on the null device, which the driver rewinds
+    // and closes as any other; the bytes come from memory.
+    if (from_memory) {
+        memory_next = 0;
+        // Opened as any file is: fopen would be one more symbol for the
+        // console programs to look up at start.
+        std::FILE* in = open_waiting(NULL_DEVICE);
+        if (in == nullptr) {
+            run_record.cannot_open = true;
+            report_file_error("open");
+        }
+        return in;
     }
-    std::FILE* in = open_waiting(input_path);
+    if (input_detail::path == nullptr) {
+        return input_detail::standard_input;
+    }
+    std::FILE* in = open_waiting(input_detail::path);
     if (in == nullptr) {
         run_record.cannot_open = true;
         report_file_error("open");
@@ -76,19 +115,20 @@ Load load_text(std::FILE* in)
     State& s = state;
     const int from = s.a;
     for (;;) {
-        s.checker = next_char_waiting(in);
+        s.checker = from_memory ? next_memory_char() : next_char_waiting(in);
         if (s.checker == EOF) {
             break;
         }
         if (s.a >= TEXT_CAPACITY - 1) {
             run_record.too_long = true;
             run_record.loaded = s.a;
-            std::memcpy(run_record.text, s.get_value, static_cast<std::size_t>(s.a));
             run_record.too_long_at = place_of(s.a, s.checker);
             report_too_long();
             return Load::too_long;
         }
         s.get_value[s.a] = static_cast<char>(s.checker);
+        // The record keeps the bytes as read: the token dump empties the text.
+        run_record.text[s.a] = static_cast<char>(s.checker);
         s.a += 1;
     }
     if (std::ferror(in) != 0) {
@@ -100,7 +140,6 @@ Load load_text(std::FILE* in)
     // load that stored something changes what the text is.
     if (s.a != from) {
         run_record.loaded = s.a;
-        std::memcpy(run_record.text, s.get_value, static_cast<std::size_t>(s.a));
         run_record.length = text_length();
     }
     return Load::complete;
@@ -108,7 +147,7 @@ Load load_text(std::FILE* in)
 
 void close_input_stream(std::FILE* in)
 {
-    if (in != stdin) {
+    if (in != input_detail::standard_input) {
         std::fclose(in);
     }
 }

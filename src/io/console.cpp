@@ -118,11 +118,24 @@ void clear_console()
 #endif
 }
 
+// TERM=dumb, compared by hand: a call to strcmp would be one more symbol for
+// the dynamic loader to look up at every start.
+bool is_dumb(const char* term)
+{
+    constexpr char dumb[] = "dumb";
+    for (std::size_t i = 0; i < sizeof dumb; ++i) {
+        if (term[i] != dumb[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 ConsoleRules console_rules(bool stdout_is_terminal, const char* term, const char* no_color)
 {
-    const bool dumb = stdout_is_terminal && term != nullptr && std::strcmp(term, "dumb") == 0;
+    const bool dumb = stdout_is_terminal && term != nullptr && is_dumb(term);
     const bool no_colour = no_color != nullptr && no_color[0] != '\0';
     return {stdout_is_terminal && !dumb, !dumb && !no_colour};
 }

@@ -99,23 +99,42 @@ std::size_t output_count()
 void output_detail::put_text_in_parts(const char* text, std::size_t length)
 {
     last_byte = static_cast<unsigned char>(text[length - 1]);
-    while (length > CAPACITY - used) {
-        const std::size_t room = CAPACITY - used;
-        std::memcpy(buffer + used, text, room);
-        used += room;
-        text += room;
-        length -= room;
+    // One copy for every part, so that one checked copy is all it calls.
+    for (;;) {
+        const std::size_t part = length < CAPACITY - used ? length : CAPACITY - used;
+        std::memcpy(buffer + used, text, part);
+        used += part;
+        text += part;
+        length -= part;
+        if (length == 0) {
+            return;
+        }
         make_room();
     }
-    std::memcpy(buffer + used, text, length);
-    used += length;
 }
 
+void put_string(const char* text)
+{
+    for (; *text != '\0'; ++text) {
+        put_byte(Byte{static_cast<unsigned char>(*text)});
+    }
+}
+
+// Straight into the buffer when it has room: a trace prints two numbers for
+// every digit of the statement.
 void put_number(int value)
 {
-    char digits[16];
-    auto* const end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    put_text(digits, static_cast<std::size_t>(end - digits));
+    constexpr std::size_t LONGEST = 11;  // "-2147483648"
+    if (CAPACITY - used < LONGEST) {
+        char digits[LONGEST];
+        auto* const end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+        put_text(digits, static_cast<std::size_t>(end - digits));
+        return;
+    }
+    char* const start = buffer + used;
+    char* const end = std::to_chars(start, start + LONGEST, value).ptr;
+    used += static_cast<std::size_t>(end - start);
+    last_byte = static_cast<unsigned char>(end[-1]);
 }
 
 // One byte is stored as it is: every digit of a trace comes through here,
@@ -181,7 +200,13 @@ int finish_output(const char* program, int status)
         reason = write_failure;
     }
     errno = 0;
-    if (reason == 0 && (std::fflush(stdout) != 0 || std::ferror(stdout) != 0)) {
+#ifdef _WIN32
+    const bool flushed = std::fflush(stdout) == 0;
+#else
+    // glibc's fclose tells a failed flush itself; one symbol fewer to look up.
+    const bool flushed = true;
+#endif
+    if (reason == 0 && (!flushed || std::ferror(stdout) != 0)) {
         reason = errno != 0 ? errno : EIO;
     }
     errno = 0;
@@ -192,10 +217,17 @@ int finish_output(const char* program, int status)
     if (reason == 0 || output_count() + written == 0) {
         return status;
     }
-    std::fputs(program, stderr);
-    std::fputs(": write error: ", stderr);
-    std::fputs(std::strerror(reason), stderr);
-    std::fputs("\n", stderr);
+    // Gathered by hand and written with fwrite, which every start already
+    // links: fputs (or strlen) would be more symbols to look up.
+    char message[512];
+    std::size_t size = 0;
+    const char* const pieces[] = {program, ": write error: ", std::strerror(reason), "\n"};
+    for (const char* piece : pieces) {
+        for (; *piece != '\0' && size < sizeof message; ++piece) {
+            message[size++] = *piece;
+        }
+    }
+    std::fwrite(message, 1, size, stderr);
     return 1;
 }
 

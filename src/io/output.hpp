@@ -97,9 +97,19 @@ void output_prepare();
 // output was lost; a program that wrote nothing keeps its `status`.
 int finish_output(const char* program, int status);
 
+// A text whose length is not known when compiling (the statement, a reason
+// from strerror), copied up to its NUL: a call to strlen would be one more
+// symbol for the dynamic loader to look up at every start.
+void put_string(const char* text);
+
 inline void put_piece(const char* text)
 {
-    put_text(text, std::strlen(text));
+    // A literal's length is known when compiling, and its copy is a few moves.
+    if (__builtin_constant_p(__builtin_strlen(text))) {
+        put_text(text, __builtin_strlen(text));
+    } else {
+        put_string(text);
+    }
 }
 inline void put_piece(int value)
 {

@@ -1,14 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "lesson/grade.hpp"
 
-// Iterator algorithms, not std::ranges: the web build's libc++ (Emscripten's) lacks them.
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
-#include <iterator>
 #include <optional>
 
+#include "core/diagnosis.hpp"
 #include "core/input.hpp"
 #include "core/programs.hpp"
 #include "core/record.hpp"
@@ -76,88 +75,34 @@ std::string_view text_of_run()
     return {state.get_value, static_cast<std::size_t>(text_length())};
 }
 
-// Why a statement does not begin with the keyword.
-const char* keyword_fault(std::string_view loaded, std::string_view text)
+// The answer being graded, as its diagnoses name it.
+std::string_view answer_name = INPUT_FILE;
+
+// The faults of the run that just ended, in the order it decided them.
+std::vector<Diagnosis> run_diagnoses()
 {
-    static constexpr std::pair<std::string_view, const char*> MARKS[] = {
-        {"\xFF\xFE", "utf16-le"}, {"\xFE\xFF", "utf16-be"}, {"\xEF\xBB\xBF", "utf8-bom"}};
-    for (const auto& [mark, fault] : MARKS) {
-        if (starts_with(loaded, mark)) {
-            return fault;
-        }
-    }
-    if (loaded.empty()) {
-        return "empty-file";
-    }
-    if (text.empty()) {
-        return "nul-byte";
-    }
-    if (std::string_view("printcal").starts_with(text)) {
-        return "keyword-cut-short";
-    }
-    if (text.find("printcal") != std::string_view::npos) {
-        return "text-before-keyword";
-    }
-    return text.front() == 'p' ? "keyword-misspelled" : "keyword-missing";
+    Subject subject;
+    subject.name = answer_name;
+    return diagnose(finish_record(), subject);
 }
 
-// Why the last character of a statement is not the ';'.
-const char* terminator_fault(std::string_view text)
-{
-    const std::size_t last = text.find_last_not_of("\r\n");
-    const std::string_view ends = last == std::string_view::npos ? text : text.substr(last + 1);
-    if (ends == "\n") {
-        return "final-line-feed";
-    }
-    if (ends == "\r\n") {
-        return "final-crlf";
-    }
-    if (ends == "\r") {
-        return "final-cr";
-    }
-    if (!ends.empty()) {
-        return "final-line-ends";
-    }
-    return text.find(';') != std::string_view::npos ? "text-after-terminator" : "no-terminator";
-}
-
-// The faults of the rejected run that just ended, most telling first.
 std::vector<std::string> run_faults()
 {
-    const RunOutcome& run = run_record;
-    const std::string_view loaded(state.get_value, static_cast<std::size_t>(run.loaded));
-    const std::string_view text = text_of_run();
-    std::vector<std::string> faults;
-    if (run.cannot_open) {
-        faults.emplace_back(run.error_number == ENOENT ? "not-found" : "cannot-open");
-        faults.emplace_back("cannot-open");
-        return faults;
+    std::vector<std::string> codes;
+    for (const Diagnosis& diagnosis : run_diagnoses()) {
+        codes.emplace_back(diagnosis.code);
     }
-    if (run.cannot_read) {
-        faults.emplace_back("cannot-read");
-        return faults;
-    }
-    if (run.too_long) {
-        faults.emplace_back("too-long");
-        return faults;
-    }
-    if (run.keyword_missing) {
-        faults.emplace_back(keyword_fault(loaded, text));
-    }
-    if (run.terminator_missing && !text.empty()) {
-        faults.emplace_back(terminator_fault(text));
-    }
-    return faults;
+    return codes;
 }
 
 int measure(Measure what, std::string_view text)
 {
     switch (what) {
         case Measure::digits:
-            return static_cast<int>(std::count_if(std::begin(text), std::end(text),
+            return static_cast<int>(std::count_if(text.begin(), text.end(),
                                                   [](char c) { return c >= '0' && c <= '9'; }));
         case Measure::lines:
-            return static_cast<int>(std::count(std::begin(text), std::end(text), '\n')) + 1;
+            return static_cast<int>(std::count(text.begin(), text.end(), '\n')) + 1;
         case Measure::length:
             break;
     }
@@ -199,20 +144,25 @@ Attempt failed(std::string fault, std::string detail)
     return {false, std::move(fault), std::move(detail)};
 }
 
-// The verdict of the run that just ended, when it was rejected.
+// The verdict of the run that just ended, when it was rejected: the first
+// fault, and in words every one.
 Attempt rejected_run()
 {
-    const std::vector<std::string> faults = run_faults();
-    const std::string& fault = faults.empty() ? std::string() : faults.front();
-    if (fault == "not-found") {
+    const std::vector<Diagnosis> found = run_diagnoses();
+    if (found.empty()) {
+        return failed("rejected", "rejected");
+    }
+    if (found.front().fault == Fault::not_found) {
         return failed("no-answer", "there is no answer: the file is not there");
     }
-    std::string detail = "rejected:";
-    for (const std::string& each : faults) {
-        detail += ' ';
-        detail += each;
+    // A fault behind both rejections (UTF-16, say) is told once.
+    std::string detail = "rejected: " + found.front().message;
+    for (std::size_t i = 1; i < found.size(); ++i) {
+        if (found[i].fault != found[i - 1].fault) {
+            detail += "; " + found[i].message;
+        }
     }
-    return failed(fault, detail);
+    return failed(found.front().code, detail);
 }
 
 Attempt grade_written(const Exercise& exercise)
@@ -232,10 +182,10 @@ Attempt grade_written(const Exercise& exercise)
     }
     if (exercise.goal == Goal::rejected_with) {
         const std::vector<std::string> faults = run_faults();
-        if (std::find(std::begin(faults), std::end(faults), exercise.fault) == faults.end()) {
+        if (std::find(faults.begin(), faults.end(), exercise.fault) == faults.end()) {
             Attempt attempt = rejected_run();
             attempt.fault = "other-fault";
-            attempt.detail += "; the goal is " + exercise.fault;
+            attempt.detail += " (the goal is " + exercise.fault + ")";
             return attempt;
         }
     }
@@ -459,6 +409,7 @@ bool check_lesson_runs(const Lesson& lesson, std::vector<LessonError>& errors)
 
 Attempt grade_bytes(const Exercise& exercise, std::string_view answer)
 {
+    answer_name = INPUT_FILE;
     if (exercise.kind == ExerciseKind::predict) {
         return grade_prediction(exercise, answer);
     }
@@ -480,6 +431,7 @@ Attempt grade_file(const Exercise& exercise, const char* path)
         std::fclose(in);
         return grade_prediction(exercise, answer);
     }
+    answer_name = path;
     input_from_file(path);
     run_input();
     return grade_run(exercise);

@@ -1,43 +1,18 @@
 // SPDX-License-Identifier: MIT
 #include "lesson/lesson.hpp"
 
-// Iterator algorithms, not std::ranges: the web build's libc++ (Emscripten's) lacks them.
 #include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstddef>
 #include <initializer_list>
-#include <iterator>
 #include <optional>
+
+#include "core/diagnosis.hpp"
 
 namespace kelvash {
 
 namespace {
-
-// The codes of the faults a rejected statement is diagnosed with.
-constexpr std::array<std::string_view, 21> FAULT_CODES{
-    "cannot-open",
-    "cannot-read",
-    "too-long",
-    "empty-file",
-    "utf8-bom",
-    "utf16-le",
-    "utf16-be",
-    "nul-byte",
-    "keyword-cut-short",
-    "keyword-misspelled",
-    "text-before-keyword",
-    "keyword-missing",
-    "final-line-feed",
-    "final-crlf",
-    "final-cr",
-    "final-line-ends",
-    "text-after-terminator",
-    "no-terminator",
-    "folder-without-input",
-    "not-found",
-    "permission-denied",
-};
 
 constexpr int LONGEST_ID = 64;
 constexpr int LARGEST_COUNT = 10000;
@@ -267,7 +242,7 @@ void Parser::read(std::string_view text)
     for (Exercise& exercise : lesson_.exercises) {
         trim_line_ends(exercise.prompt);
         trim_line_ends(exercise.explanation);
-        std::for_each(std::begin(exercise.hints), std::end(exercise.hints), trim_line_ends);
+        std::for_each(exercise.hints.begin(), exercise.hints.end(), trim_line_ends);
     }
 }
 
@@ -384,8 +359,7 @@ bool Parser::field(std::string_view text)
         return false;
     }
     const std::string_view key = text.substr(0, colon);
-    if (!std::all_of(std::begin(key), std::end(key),
-                     [](char c) { return is_lower(c) || c == ' '; })) {
+    if (!std::all_of(key.begin(), key.end(), [](char c) { return is_lower(c) || c == ' '; })) {
         return false;
     }
     const std::string_view rest = text.substr(colon + 1);
@@ -408,7 +382,7 @@ bool Parser::field(std::string_view text)
 
 bool Parser::once(std::string_view key, int column)
 {
-    if (std::find(std::begin(keys_), std::end(keys_), key) != keys_.end()) {
+    if (std::find(keys_.begin(), keys_.end(), key) != keys_.end()) {
         error(number_, column, "'" + std::string(key) + ":' is given twice");
         return false;
     }
@@ -423,7 +397,7 @@ void Parser::lesson_field(std::string_view key, std::string_view value, int colu
     } else if (key == "version") {
         lesson_.version = value;
     } else if (key == "files") {
-        const bool safe = std::all_of(std::begin(value), std::end(value), [](char c) {
+        const bool safe = std::all_of(value.begin(), value.end(), [](char c) {
             return is_lower(c) || is_digit(c) || (c >= 'A' && c <= 'Z') ||
                    std::string_view("._-/{}").find(c) != std::string_view::npos;
         });
@@ -479,7 +453,7 @@ void Parser::id_field(std::string_view value, int column)
     has_id_ = true;  // given, if wrong: told once
     const bool valid = value.size() <= LONGEST_ID &&
                        (is_lower(value.front()) || is_digit(value.front())) &&
-                       std::all_of(std::begin(value), std::end(value),
+                       std::all_of(value.begin(), value.end(),
                                    [](char c) { return is_lower(c) || is_digit(c) || c == '-'; });
     if (!valid) {
         error(number_, column,
@@ -901,7 +875,15 @@ std::string meant_statement(const Exercise& exercise)
 
 bool known_fault(std::string_view code)
 {
-    return std::find(std::begin(FAULT_CODES), std::end(FAULT_CODES), code) != FAULT_CODES.end();
+    for (const FaultInfo& info : fault_table()) {
+        // Not a fault of a statement: what a caller expected of it.
+        const bool expectation =
+            info.fault == Fault::expected_total || info.fault == Fault::expected_rejected;
+        if (!expectation && code == info.code) {
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace kelvash

@@ -16,6 +16,7 @@
 #include "core/state.hpp"
 #include "io/console.hpp"
 #include "io/output.hpp"
+#include "lsp/server.hpp"
 #include "report/check_options.hpp"
 #include "report/checked.hpp"
 #include "report/diagnostics.hpp"
@@ -199,6 +200,8 @@ int main(int argc, char** argv)
         case CommandLine::version:
             output_write("kelvash-check " KELVASH_VERSION "\n");
             return finish_output(PROGRAM, 0);
+        case CommandLine::lsp:
+            return lsp::serve();
         case CommandLine::check:
             break;
     }

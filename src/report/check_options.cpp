@@ -39,6 +39,8 @@ const char* const CHECK_HELP =
     "                         (also spelt --colour)\n"
     "  --column-unit=UNIT     count columns in bytes (byte, the default), in\n"
     "                         characters (char) or in screen columns (display)\n"
+    "  --lsp                  serve an editor as a language server on standard input\n"
+    "                         and output (alone, with no other argument)\n"
     "  --help                 print this help and exit\n"
     "  --version              print the version and exit\n"
     "\n"
@@ -67,7 +69,8 @@ enum class Id {
     lesson,
     column_unit,
     help,
-    version
+    version,
+    lsp
 };
 
 enum class Takes { nothing, value, optional_value };
@@ -127,7 +130,7 @@ constexpr std::array<Word<ColumnUnit>, 3> COLUMN_WORDS{{
     {"display", ColumnUnit::display},
 }};
 
-constexpr std::array<Spec, 15> SPECS{{
+constexpr std::array<Spec, 16> SPECS{{
     {"--json", Id::json, Takes::nothing},
     {"--format", Id::format, Takes::value, "text, json, github, csv or gradescope"},
     {"--steps", Id::steps, Takes::nothing},
@@ -143,6 +146,7 @@ constexpr std::array<Spec, 15> SPECS{{
     {"--column-unit", Id::column_unit, Takes::value, "byte, char or display"},
     {"--help", Id::help, Takes::nothing},
     {"--version", Id::version, Takes::nothing},
+    {"--lsp", Id::lsp, Takes::nothing},
 }};
 
 bool starts_with(std::string_view text, std::string_view prefix)
@@ -324,6 +328,13 @@ CommandLine Reader::option(int& i)
     if (spec->id == Id::version) {
         return CommandLine::version;
     }
+    if (spec->id == Id::lsp) {
+        if (argc_ != 2) {
+            problem_ = "--lsp takes no other argument";
+            return CommandLine::usage_error;
+        }
+        return CommandLine::lsp;
+    }
     return take(*spec, value, has_value) ? CommandLine::check : CommandLine::usage_error;
 }
 
@@ -446,6 +457,7 @@ bool Reader::take(const Spec& spec, std::string_view value, bool has_value)
             return pick("--column-unit", value, COLUMN_WORDS, options_.column_unit, problem_);
         case Id::help:
         case Id::version:
+        case Id::lsp:
             break;
     }
     return true;

@@ -33,8 +33,8 @@ struct CheckOptions {
     ColourChoice colour = ColourChoice::automatic;
     Expectation expected;
     ColumnUnit column_unit = ColumnUnit::byte;  // of the text diagnostics
-    std::vector<const char*> paths;     // as given, in order
-    std::vector<PathListSource> lists;  // as given, in order
+    std::vector<const char*> paths;             // as given, in order
+    std::vector<PathListSource> lists;          // as given, in order
     // --lesson: the paths are students' folders, graded against it.
     const char* lesson = nullptr;
 };
@@ -44,6 +44,7 @@ enum class CommandLine {
     check,  // run the checks
     help,
     version,
+    lsp,          // serve an editor as a language server
     usage_error,  // `problem` says which option and why
 };
 

@@ -160,7 +160,7 @@ test('the scan and the table read as text', (t) => withPage(t, async (page) => {
     "'-' at position 14: not a digit, adds nothing",
     "'0' at position 13: place value 0 into slot 5",
     "'2' at position 12: place value 20 into slot 6",
-    'the line feed at position 11: not a digit, adds nothing',
+    'a line feed at position 11: not a digit, adds nothing',
   ]);
   assert.equal(await page.textContent('#slots-text'), 'Slots that hold a value: slot 3 = 7, slot 6 = 20.');
   assert.equal(await page.getAttribute('#scan', 'role'), 'slider');

@@ -18,42 +18,47 @@ const utf16le = (text) => Buffer.concat([Buffer.from([0xff, 0xfe]), Buffer.from(
 const utf16be = (text) => Buffer.from(utf16le(text).map((_, i, b) => b[i ^ 1]));
 
 // Each case: the file opened, then each fix clicked in turn, as
-// [data-fix values offered, the fix clicked, what it says, the bytes after,
-// the verdict after]; the last entry: the fixes left.
+// [data-fix values offered (the faults the fixes are for), the fix clicked,
+// what it says, the bytes after, the faults of the run after]; the last
+// entry: the fixes left.
 const CASES = [
   ['echo: a line feed after the ;', latin1('printcal([12+3]);\n'), [
-    [['line-end'], 'line-end', 'Removed byte 0A (line feed) at position 17: the text now ends with byte 3B.',
-      latin1('printcal([12+3]);'), /Accepted — results: 15/],
+    [['final-line-feed'], 'final-line-feed', 'Removed byte 0A (line feed) at position 17.',
+      latin1('printcal([12+3]);'), []],
   ], []],
   ['Notepad: a byte-order mark and CR LF', latin1('\xef\xbb\xbfprintcal([1+2]);\r\n'), [
-    [['bom', 'line-end'], 'bom', 'Removed the 3 bytes EF BB BF (the UTF-8 byte-order mark) at positions 0 to 2.',
-      latin1('printcal([1+2]);\r\n'), /Rejected — ; missing/],
-    [['line-end'], 'line-end', 'Removed 2 bytes 0D 0A (carriage return, line feed) at positions 16 to 17: the text now ends with byte 3B.',
-      latin1('printcal([1+2]);'), /Accepted — results: 3/],
+    [['utf8-bom', 'final-crlf'], 'utf8-bom', 'Removed 3 bytes EF BB BF at positions 0 to 2.',
+      latin1('printcal([1+2]);\r\n'), ['final-crlf']],
+    [['final-crlf'], 'final-crlf', 'Removed 2 bytes 0D 0A (carriage return, line feed) at positions 16 to 17.',
+      latin1('printcal([1+2]);'), []],
   ], []],
   ["PowerShell 5.1's >: UTF-16 with a byte-order mark", utf16le('printcal([1+2]);\r\n'), [
-    [['utf-16'], 'utf-16', 'Removed the byte-order mark FF FE at positions 0 and 1 and the 00 byte of each of the 18'
-      + ' characters (the second of each pair): 18 bytes of UTF-8 are left.', latin1('printcal([1+2]);\r\n'), /Rejected/],
-    [['line-end'], 'line-end', 'Removed 2 bytes 0D 0A (carriage return, line feed) at positions 16 to 17: the text now ends with byte 3B.',
-      latin1('printcal([1+2]);'), /Accepted — results: 3/],
+    [['utf16-le'], 'utf16-le', 'Replaced 38 bytes at positions 0 to 37 by 18 bytes.', latin1('printcal([1+2]);\r\n'),
+      ['final-crlf']],
+    [['final-crlf'], 'final-crlf', 'Removed 2 bytes 0D 0A (carriage return, line feed) at positions 16 to 17.',
+      latin1('printcal([1+2]);'), []],
   ], []],
   ['UTF-16 big-endian, a character past ASCII', utf16be('printcal([1+2]);é'), [
-    [['utf-16'], 'utf-16', 'Removed the byte-order mark FE FF and wrote the 17 UTF-16 characters as 18 bytes of UTF-8.',
-      Buffer.from('printcal([1+2]);é'), /Rejected — ; missing/],
-  ], []],
+    [['utf16-be'], 'utf16-be', 'Replaced 36 bytes at positions 0 to 35 by 18 bytes.', Buffer.from('printcal([1+2]);é'),
+      ['text-after-terminator']],
+  ], ['text-after-terminator']],
   ['a carriage return alone, and a NUL with bytes after it', latin1('printcal([7]);\r\r\0junk\n'), [
-    [['line-end'], 'line-end', 'Removed 2 bytes 0D 0D (carriage return, carriage return) at positions 14 to 15: the text'
-      + ' now ends with byte 3B.', latin1('printcal([7]);\0junk\n'), /Accepted — results: 7/],
+    [['final-line-ends'], 'final-line-ends', 'Removed 2 bytes 0D 0D (carriage return, carriage return) at positions 14 to 15.',
+      latin1('printcal([7]);\0junk\n'), []],
   ], []],
-  ['nothing to fix: a ; missing', latin1('printcal([12+3])'), [], []],
-  ['the keyword missing for another reason than a mark', latin1('print([1]);\n'), [
-    [['line-end'], 'line-end', 'Removed byte 0A (line feed) at position 11: the text now ends with byte 3B.',
-      latin1('print([1]);'), /Rejected — keyword missing/],
+  ['a ; missing', latin1('printcal([12+3])'), [
+    [['no-terminator'], 'no-terminator', "Inserted byte 3B (';') at position 16.", latin1('printcal([12+3]);'), []],
+  ], []],
+  ['the keyword cut short, and a line feed', latin1('print([1]);\n'), [
+    [['keyword-cut-short', 'final-line-feed'], 'final-line-feed', 'Removed byte 0A (line feed) at position 11.',
+      latin1('print([1]);'), ['keyword-cut-short']],
+    [['keyword-cut-short'], 'keyword-cut-short', "Inserted 3 bytes 63 61 6C ('c', 'a', 'l') at position 5.",
+      latin1('printcal([1]);'), []],
   ], []],
 ];
 
 const offered = (page) => page.$$eval('#fixes [data-fix]', (bs) => bs.map((b) => b.dataset.fix));
-const verdict = (page) => page.textContent('#result .verdict');
+const faults = (page) => page.$$eval('#result .verdict [data-fault]', (all) => all.map((e) => e.dataset.fault));
 const linked = async (page) => Buffer.from(/^#s=([^&]*)/.exec(await page.evaluate(() => location.hash))[1], 'base64url');
 
 test('each fix offered, what it says it removed, the bytes it leaves and the run again; Undo back to the start', async () => {
@@ -68,7 +73,8 @@ test('each fix offered, what it says it removed, the bytes it leaves and the run
       await andRun(page, () => page.click(`#fixes [data-fix="${fix}"]`));
       assert.equal(await page.textContent('#fix-note'), said, `${name}: ${fix}`);
       assert.deepEqual(await linked(page), after, `${name}: bytes after ${fix}`);
-      assert.match(await verdict(page), shown, `${name}: run after ${fix}`);
+      assert.deepEqual(await faults(page), shown, `${name}: run after ${fix}`);
+      if (shown.length === 0) assert.match(await page.textContent('#result .verdict'), /Accepted/);
       history.push(after);
     }
     assert.deepEqual(await offered(page), left, `${name}: left`);
@@ -88,8 +94,8 @@ test('Undo after an edit keeps the edit, or says first what it discards; a file 
   const file = path.join(scratch, 'tf.txt');
   // Bytes a fix cut out go back where they were, around the edit.
   for (const [opened, fix, edit, undone, said] of [
-    ['printcal([1]);\n', 'line-end', 'printcal([2]);', 'printcal([2]);\n', 'Put back 0A at position 14, keeping your edit.'],
-    ['\xef\xbb\xbfprintcal([1]);', 'bom', 'printcal([23]);', '\xef\xbb\xbfprintcal([23]);', 'Put back EF BB BF at position 0, keeping your edit.'],
+    ['printcal([1]);\n', 'final-line-feed', 'printcal([2]);', 'printcal([2]);\n', 'Put back 0A at position 14, keeping your edit.'],
+    ['\xef\xbb\xbfprintcal([1]);', 'utf8-bom', 'printcal([23]);', '\xef\xbb\xbfprintcal([23]);', 'Put back EF BB BF at position 0, keeping your edit.'],
   ]) {
     writeFileSync(file, latin1(opened));
     await andRun(page, () => page.setInputFiles('#file', file));
@@ -104,7 +110,7 @@ test('Undo after an edit keeps the edit, or says first what it discards; a file 
   // A rewrite of the whole text cannot be undone around an edit: the button says so.
   writeFileSync(file, utf16le('printcal([1]);'));
   await andRun(page, () => page.setInputFiles('#file', file));
-  await andRun(page, () => page.click('#fixes [data-fix="utf-16"]'));
+  await andRun(page, () => page.click('#fixes [data-fix="utf16-le"]'));
   await page.fill('#statement', 'printcal([1]);;');
   assert.equal(await page.textContent('#undo-fix'), 'Undo the fix, discarding your edit since');
   await andRun(page, () => page.click('#undo-fix'));
@@ -113,7 +119,7 @@ test('Undo after an edit keeps the edit, or says first what it discards; a file 
   // Another file starts a history of its own.
   writeFileSync(file, Buffer.concat([latin1('\xef\xbb\xbfprintcal([1]);'), Buffer.alloc(200, 0x0a)]));
   await andRun(page, () => page.setInputFiles('#file', file));
-  assert.match(await verdict(page), /Rejected/);
+  assert.deepEqual(await faults(page), ['too-long']);
   assert.equal(await page.textContent('#fix-note'), '');
   assert.deepEqual(await offered(page), []);
   assert.equal(await page.isVisible('#fixes'), false);

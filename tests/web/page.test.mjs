@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import { mkdtempSync, writeFileSync, readFileSync, rmSync, mkdirSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { site, andRun, playgroundSuite, runStatement } from './harness.mjs';
+import { site, andRun, playgroundSuite, runInPage, runStatement } from './harness.mjs';
 import { formatLink } from '../../web/link.js';
 
 const casesDir = path.resolve(process.env.KELVASH_CASES ?? 'tests/cases');
@@ -42,6 +42,16 @@ async function openFile(page, name, bytes) {
 
 const verdict = (page) => page.textContent('#result .verdict');
 
+// The faults the page shows, each [code, words]: in the verdict, and in the
+// notes (their hints).
+const shownFaults = (page, where) => page.$$eval(`${where} [data-fault]`, (all) => all.map((e) => [e.dataset.fault, e.textContent]));
+// The record's own, for a statement run in the page: each cause once.
+async function recordFaults(page, bytes) {
+  const { rejections } = await runInPage(page, Buffer.from(bytes));
+  const once = (pairs) => [...new Map(pairs.map((p) => [p.join('\n'), p])).values()];
+  return { verdict: once(rejections.map((r) => [r.fault, r.message])), notes: once(rejections.filter((r) => r.hint).map((r) => [r.fault, r.hint])) };
+}
+
 test('typing a statement and clicking Run shows its output, result and status', (t) => withPage(t, async (page) => {
   await page.fill('#statement', 'printcal([10-4*2/1]);');
   assert.equal(await page.textContent('#count'), '21 / 99 bytes');
@@ -64,19 +74,18 @@ test('Ctrl+Enter runs, and the error lines are red, never escape codes', (t) => 
   assert.ok(!text.includes('\x1b') && !text.includes('[31m'));
 }));
 
-// Each kind of refusal is told in words, the exit status beside it.
-const refusals = [
-  ['print([12+3]);', /Rejected \u2014 keyword missing: the text does not begin with printcal/],
-  ['printcal([12+3])', /Rejected \u2014 ; missing: the last character is not ;/],
-  ['printcal([12+3]);\n', /Rejected \u2014 a line feed after the ;/],
-  ['print([1])', /keyword missing.*; missing/],
-  [`printcal([${'1'.repeat(87)}]);`, /Rejected \u2014 too long: tf.txt holds more than 99 characters/],
-];
+// Each kind of refusal is told in the diagnosis's words, each marked with its
+// fault, its hint among the notes, the exit status beside it.
+const refusals = ['print([12+3]);', 'printcal([12+3])', 'printcal([12+3]);\n', 'print([1])', `printcal([${'1'.repeat(87)}]);`, ''];
 
 test('a refused statement says why, and that the program still ended with status 0', (t) => withPage(t, async (page) => {
-  for (const [text, words] of refusals) {
+  for (const text of refusals) {
     await runStatement(page, text);
-    assert.match(await verdict(page), words, JSON.stringify(text));
+    const faults = await recordFaults(page, text);
+    assert.ok(faults.verdict.length > 0, JSON.stringify(text));
+    assert.deepEqual(await shownFaults(page, '#result .verdict'), faults.verdict, JSON.stringify(text));
+    assert.equal(await verdict(page), `\u2717 Rejected \u2014 ${faults.verdict.map(([, words]) => words).join('; ')}`);
+    assert.deepEqual(await shownFaults(page, '#notes'), faults.notes, JSON.stringify(text));
     assert.equal(await page.getAttribute('#result', 'class'), 'bad');
     assert.match(await page.textContent('#result .exit'), /^exit status 0: the program ran to its end and refused/);
   }
@@ -177,11 +186,11 @@ const examples = [
   [/^Two lines/, 'printcal([1\n20-7]);', /Accepted \u2014 results: 27$/],
   [/32 bits/, null, /Accepted \u2014 results: -2147483648$/],
   [/^Forty-digit/, LONG, /Accepted \u2014 results: 1908874357$/],
-  [/^A ; missing$/, 'printcal([12+3])', /Rejected \u2014 ; missing/],
-  [/^A line feed after the ;$/, 'printcal([12+3]);\n', /Rejected \u2014 a line feed after the ;/],
-  [/^The keyword missing$/, null, /Rejected \u2014 keyword missing/],
-  [/^100 characters/, null, /Rejected \u2014 too long/],
-  [/byte-order mark/, '\ufeffprintcal([12+3]);', /Rejected \u2014 keyword missing/],
+  [/^A ; missing$/, 'printcal([12+3])', /Rejected \u2014 /],
+  [/^A line feed after the ;$/, 'printcal([12+3]);\n', /Rejected \u2014 /],
+  [/^The keyword missing$/, null, /Rejected \u2014 /],
+  [/^100 characters/, null, /Rejected \u2014 /],
+  [/byte-order mark/, '\ufeffprintcal([12+3]);', /Rejected \u2014 /],
 ];
 
 test('each example loads and runs, and the first example is the way back', (t) => withPage(t, async (page) => {
@@ -197,7 +206,7 @@ test('each example loads and runs, and the first example is the way back', (t) =
     assert.match(await verdict(page), expected[2], label);
     assert.equal(await page.isVisible('#stale'), false);
   }
-  assert.match(await page.textContent('#notes'), /begins with EF BB BF/);
+  assert.equal(await page.locator('#notes [data-fault="utf8-bom"]').count(), 1, 'the byte-order mark\'s hint');
   await andRun(page, () => page.selectOption('#examples', { label: 'The first example' }));
   assert.equal(await page.inputValue('#statement'), 'printcal([12+3]);');
   assert.equal(await page.inputValue('#examples'), '', 'the menu is ready for the next choice');
@@ -335,12 +344,12 @@ test('an opened file: its name, its bytes exactly in the editor and in the run',
   // A text box holds a CR LF as a line feed; the run has the CR all the same.
   assert.equal(await page.inputValue('#statement'), '\ufeffprintcal([1+2]);\n');
   assert.equal(await page.textContent('#count'), `${bytes.length} / 99 bytes`);
-  assert.match(await verdict(page), /keyword missing/);
+  assert.deepEqual(await shownFaults(page, '#result .verdict'), (await recordFaults(page, bytes)).verdict);
   assert.ok((await page.textContent('#output')).includes(": '\ufeffprintcal([1+2]);\r\n'"));
   assert.equal(await page.textContent('#scan [data-position="19"] span'), '\u240d');
-  assert.match(await page.textContent('#notes'), /begins with EF BB BF/);
-  await openFile(page, 'utf16.txt', Buffer.from('\xff\xfep\0;\0', 'latin1'));
-  assert.match(await page.textContent('#notes'), /begins with FF FE: it was saved as UTF-16/);
+  const utf16 = Buffer.from('\xff\xfep\0;\0', 'latin1');
+  await openFile(page, 'utf16.txt', utf16);
+  assert.deepEqual(await shownFaults(page, '#notes'), (await recordFaults(page, utf16)).notes);
   assert.match(await page.textContent('#notes'), /A NUL byte at position 3 ended the text early/);
   await page.click('#edit-text');
   await page.type('#statement', ' ');
@@ -411,7 +420,8 @@ test('a 50 MB file is rejected as the program rejects it', (t) => withPage(t, as
   assert.match(await page.textContent('#count'), /^50000000 \/ 99 bytes/);
   assert.equal(await page.textContent('#output'), shownText('too_long_100_characters'));
   assert.equal(await page.textContent('#status'), '0');
-  assert.match(await page.textContent('#scan-note'), /more than 99/);
+  assert.deepEqual((await shownFaults(page, '#result .verdict')).map(([fault]) => fault), ['too-long']);
+  assert.match(await page.textContent('#scan-note'), /^Nothing was scanned: /);
   assert.equal(await page.textContent('#file-name'), 'Opened tf.txt: the interpreter reads only its first 100 bytes, shown here; Save tf.txt saves all 50000000.');
   assert.equal(await page.inputValue('#statement'), 'x'.repeat(100));
 }));

@@ -5,7 +5,7 @@
 // highlights.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { outputLines, linesIn, editorText, byteOrderMark, toBase64Url, fromBase64Url } from '../../web/render.js';
+import { outputLines, linesIn, editorText, byteName, glyph, toBase64Url, fromBase64Url } from '../../web/render.js';
 
 const bytes = (text) => Buffer.from(text, 'latin1');
 const ESC = '\x1b';
@@ -81,13 +81,17 @@ test('outputLines', async (t) => {
   });
 });
 
-test('the editor keeps a byte-order mark, and the page names it', () => {
+test('the editor keeps a byte-order mark', () => {
   const marked = bytes('\xef\xbb\xbfprintcal');
   assert.equal(editorText(marked), '\ufeffprintcal');
   assert.deepEqual(Buffer.from(new TextEncoder().encode(editorText(marked))), marked);
-  const marks = [['\xef\xbb\xbfp', 'EF BB BF'], ['\xff\xfep\0', 'FF FE'], ['\xfe\xff\0p', 'FE FF'],
-    ['printcal', null], ['\xef\xbb', null], ['', null]];
-  for (const [input, hex] of marks) assert.equal(byteOrderMark(bytes(input))?.[0] ?? null, hex, JSON.stringify(input));
+});
+
+test('a byte drawn and named, by the one table the page has', () => {
+  const cases = [[0x70, 'p', 'p'], [0x00, '\u2400', 'NUL byte'], [0x09, '\u21e5', 'tab'], [0x0a, '\u21b5', 'line feed'],
+    [0x0d, '\u240d', 'carriage return'], [0x20, '\u00b7', 'space'], [0x1b, '\u241b', 'byte 1B'], [0x7f, '\u2421', 'byte 7F'],
+    [0xef, 'EF', 'byte EF']];
+  for (const [byte, drawn, name] of cases) assert.deepEqual([glyph(byte), byteName(byte)], [drawn, name], `byte ${byte}`);
 });
 
 test('a statement survives its link, every byte value included', () => {

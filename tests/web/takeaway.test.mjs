@@ -24,7 +24,7 @@ async function saved(page, button) {
 
 test('a character in a cell never breaks the table', () => {
   const cases = [[0x7c, '`\\|`'], [0x60, '`` ` ``'], [0x35, '`5`'], [0x0a, 'line feed'], [0x09, 'tab'], [0x20, 'space'],
-    [0x0d, 'byte 0D'], [0xef, 'byte EF'], [0x7f, 'byte 7F'], [0x00, 'byte 00']];
+    [0x0d, 'carriage return'], [0xef, 'byte EF'], [0x7f, 'byte 7F'], [0x00, 'NUL byte']];
   for (const [byte, want] of cases) assert.equal(markdownChar(byte), want, `byte ${byte}`);
   assert.equal(stepsMarkdown({ scan: null }), '| Step | Position | Character | Place value | Slot | Total |\n'
     + '| ---: | ---: | --- | ---: | ---: | ---: |\n');

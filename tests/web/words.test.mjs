@@ -1,41 +1,61 @@
 // SPDX-License-Identifier: MIT
 // What the page says of a record and how its stepper moves, without a
-// browser: the words for each kind of refusal, the table as of each step,
-// the step that printed a line, and Play.
+// browser: a refusal as the record's diagnosis gives it and its fixes, the
+// table as of each step, the step that printed a line, and Play.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { reason, verdict, tableAt, runningTotal, stepName, stepValueText, lastStep, stepText } from '../../web/words.js';
+import { verdict, scanNote, tableAt, runningTotal, stepName, stepValueText, lastStep, stepText } from '../../web/words.js';
+import { fixesFor } from '../../web/fixes.js';
 import { stepOfLine, stepOfSlot, outputOf } from '../../web/stepper.js';
 import { outputLines } from '../../web/render.js';
 
 const info = { input: 'tf.txt', limit: 99, programs: [{ name: 'run', summary: 'run it' }] };
-const char = (position, byte, kind) => ({ position, byte, kind });
+const base64 = (text) => Buffer.from(text, 'latin1').toString('base64');
 
-// A record of the fields the words read: a text of `length` bytes, with
-// the last two characters given.
-const refused = (rejected, { length = 5, loaded = length, last = [] } = {}) => ({
-  program: 'run', status: 0, accepted: false, rejected, length, loaded, keyword: 'printcal', last_characters: last,
+// A refused record as the interpreter writes it, with its diagnosis.
+const refused = (...rejections) => ({
+  program: 'run', status: 0, accepted: false, length: 5, loaded: 5, keyword: 'printcal',
+  rejected: rejections.map((r) => r.reason), rejections,
+});
+const crlf = {
+  reason: 'terminator missing', position: 15, fault: 'final-crlf', message: 'a Windows line end follows the ;',
+  hint: 'remove it', fixes: [{ title: 'Remove the CR LF', edits: [{ start: 14, end: 16, insert_base64: '' }] }],
+};
+
+test('the verdict says what the diagnosis says, each cause once, each with its code', () => {
+  const empty = { reason: 'keyword missing', fault: 'empty-file', message: 'tf.txt is empty', hint: '', fixes: [] };
+  const keyword = { reason: 'keyword missing', fault: 'keyword-misspelled', message: 'printcal is misspelled', hint: '', fixes: [] };
+  const cases = [
+    ['one fault', refused(crlf), 'a Windows line end follows the ;', ['final-crlf']],
+    ['two faults', refused(keyword, crlf), 'printcal is misspelled; a Windows line end follows the ;',
+      ['keyword-misspelled', 'final-crlf']],
+    ['one cause of both refusals', refused(empty, { ...empty, reason: 'terminator missing' }), 'tf.txt is empty', ['empty-file']],
+  ];
+  for (const [name, record, words, codes] of cases) {
+    const v = verdict(record, info);
+    assert.deepEqual([v.failed, v.head, v.words, v.faults.map((f) => f.fault)], [true, 'Rejected', words, codes], name);
+  }
+  assert.equal(scanNote(refused(crlf)), 'Nothing was scanned: a Windows line end follows the ;.');
 });
 
-test('each refusal in words, an empty text named as empty', () => {
+test('a fix makes the record\'s byte edits and says what they did', () => {
+  const bytes = Buffer.from('printcal([1]);\r\n', 'latin1');
+  const edits = (...list) => refused({ ...crlf, fixes: [{ title: 'Fix it', edits: list }] });
   const cases = [
-    ['an empty file', refused(['keyword missing', 'terminator missing'], { length: 0 }), 'tf.txt is empty'],
-    ['a NUL first', refused(['keyword missing', 'terminator missing'], { length: 0, loaded: 3 }),
-      'the text is empty: a NUL byte at position 0 ends it'],
-    ['a line feed after the ;', refused(['terminator missing'], { last: [char(3, 0x3b, 'terminator'), char(4, 0x0a, 'line feed')] }),
-      'a line feed after the ;: the last character is a line feed; it has to be ;'],
-    ['a line feed alone', refused(['terminator missing'], { length: 1, last: [char(0, 0x0a, 'line feed')] }),
-      '; missing: the last character is a line feed, not ;'],
-    ['another last character', refused(['terminator missing'], { last: [char(3, 0x29, 'other'), char(4, 0x5d, 'other')] }),
-      '; missing: the last character is not ;'],
-    ['both tests failed', refused(['keyword missing', 'terminator missing'], { last: [char(3, 0x31, 'digit'), char(4, 0x29, 'other')] }),
-      'keyword missing: the text does not begin with printcal; ; missing: the last character is not ;'],
+    ['a removal', refused(crlf), 'printcal([1]);', 'Removed 2 bytes 0D 0A (carriage return, line feed) at positions 14 to 15.'],
+    ['an insertion and a replacement, in either order', edits({ start: 16, end: 16, insert_base64: base64(';') },
+      { start: 0, end: 1, insert_base64: base64('P') }), 'Printcal([1]);\r\n;',
+    "Replaced byte 70 ('p') at position 0 by byte 50 ('P'); inserted byte 3B (';') at position 16."],
+    ['all of it re-encoded', edits({ start: 0, end: 16, insert_base64: base64('x') }), 'x',
+      "Replaced 16 bytes at positions 0 to 15 by byte 78 ('x')."],
   ];
-  for (const [name, record, words] of cases) {
-    const v = verdict(record, info);
-    assert.deepEqual([v.failed, v.head, v.words], [true, 'Rejected', words], name);
+  for (const [name, record, after, said] of cases) {
+    const [fix] = fixesFor(record, bytes);
+    const [fixed, text] = fix.apply();
+    assert.deepEqual([fix.fault, Buffer.from(fixed).toString('latin1'), text], [record.rejections[0].fault, after, said], name);
   }
-  assert.match(reason(refused(['keyword missing'], { length: 0 }), 'keyword missing', info)[1], /does not begin with printcal/);
+  assert.equal(fixesFor(refused(crlf), bytes)[0].title, 'Remove the CR LF');
+  assert.deepEqual(fixesFor(refused(crlf), bytes, false), [], 'a file held only in part');
 });
 
 // Three steps: a ';' (slot 0), a '2' (slot 1) and a '1' (slot 2, place value 10).
@@ -69,7 +89,7 @@ test('the table as of each step: empty before the first, the run\'s own after th
   assert.equal(stepValueText(run, 3), "Step 3 of 3: '1', slot 2, place value 10");
   // After the last step, the total is the table's as the scan left it, which
   // the reset dump has cleared by then.
-  const report = { token: 1, token_label: 'NUMBER', last_characters: [] };
+  const report = { token: 1, token_label: 'NUMBER', last_characters: [], rejections: [] };
   assert.match(stepText({ ...run, ...report }, 4, info), /results: 12 is the final total, the sum of the table as the scan left it\.$/);
   assert.match(stepText({ ...cleared, ...report, total: 12, table_cleared: true }, 4, info),
     /results: 12 is the final total, the sum of the table before the reset dump cleared it\.$/);

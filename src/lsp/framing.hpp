@@ -1,0 +1,33 @@
+// SPDX-License-Identifier: MIT
+// The base protocol of a language server: messages framed by a header of
+// "Name: value" lines, each ended by CR LF, an empty line, and a body of
+// exactly Content-Length bytes.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace kelvash::lsp {
+
+// The largest body read; a larger one is skipped, and told.
+inline constexpr std::size_t MAX_BODY = 8U << 20U;  // 8 MiB
+// The longest header line, and the most lines in one header.
+inline constexpr std::size_t MAX_HEADER_LINE = 1024;
+inline constexpr int MAX_HEADER_LINES = 32;
+
+enum class Frame {
+    message,    // the body is in `body`
+    malformed,  // a header that cannot be used, or a body too large: `problem` says why
+    end,        // the input ended
+};
+
+// Reads the next message from `in`. A malformed header is read up to its
+// empty line, so that the message after it is read as it should be.
+Frame read_message(std::FILE* in, std::string& body, std::string& problem);
+
+// Writes `body` framed, and flushes. False when the output failed.
+bool write_message(std::FILE* out, std::string_view body);
+
+}  // namespace kelvash::lsp

@@ -1,0 +1,40 @@
+;;; eglot.el --- Emacs' eglot on kelvash-check --lsp, in batch  -*- lexical-binding: t -*-
+;; SPDX-License-Identifier: MIT
+;;
+;; emacs --batch -q -l init.el -l eglot.el, in the folder of a tf.txt saved
+;; with a final line feed: init.el is the documented setting. Opens tf.txt,
+;; starts eglot as M-x eglot does, waits for flymake's diagnostics, applies the
+;; quick fix and writes what eglot received to eglot.out.
+(require 'eglot)
+;; Text mode ends a file with a line feed unless told, as the README says.
+(setq mode-require-final-newline nil)
+(find-file "tf.txt")
+(let ((out '())
+      (server (apply #'eglot (eglot--guess-contact))))
+  (with-timeout (10 (push "no diagnostic" out))
+    (while (null (flymake-diagnostics))
+      (accept-process-output nil 0.05)))
+  (dolist (d (flymake-diagnostics))
+    (push (format "%d-%d %s %s" (flymake-diagnostic-beg d) (flymake-diagnostic-end d)
+                  (flymake-diagnostic-type d)
+                  (replace-regexp-in-string "\n" " | " (flymake-diagnostic-text d)))
+          out))
+  (let ((actions (jsonrpc-request server :textDocument/codeAction
+                                  (list :textDocument (eglot--TextDocumentIdentifier)
+                                        :range (list :start (eglot--pos-to-lsp-position 1)
+                                                     :end (eglot--pos-to-lsp-position 1))
+                                        :context (list :diagnostics [])))))
+    (when (> (length actions) 0)
+      (let ((action (aref actions 0)))
+        (push (format "code action: %s" (plist-get action :title)) out)
+        (eglot--apply-workspace-edit (plist-get action :edit))
+        (push (format "buffer after the fix: %S" (buffer-string)) out))))
+  (with-timeout (10 (push "diagnostics after the fix: still there" out))
+    (while (flymake-diagnostics)
+      (accept-process-output nil 0.05)))
+  (unless (flymake-diagnostics)
+    (push "diagnostics after the fix: none" out))
+  (save-buffer)
+  (with-temp-file "eglot.out"
+    (insert (mapconcat #'identity (nreverse out) "\n") "\n"))
+  (eglot-shutdown server))

@@ -1,0 +1,71 @@
+-- SPDX-License-Identifier: MIT
+-- Neovim 0.7's own client on kelvash-check --lsp, headless, as the documented
+-- init.lua starts it (start_client and buf_attach_client: 0.7 has no
+-- vim.lsp.start) on tf.txt saved with a final line feed. Writes what the
+-- client received to neovim.out: the diagnostic, the quick fix, and hover on
+-- a digit once the line feed is gone.
+--
+--   nvim --headless -u init.lua -i NONE tf.txt -c "luafile neovim.lua"
+local out = {}
+local function say(line)
+  table.insert(out, line)
+end
+
+-- The client that the documented init.lua started for the kelvash filetype.
+local id = nil
+vim.wait(5000, function()
+  local attached = vim.lsp.buf_get_clients(0)
+  for client_id, _ in pairs(attached) do
+    id = client_id
+  end
+  return id ~= nil
+end, 20)
+if id == nil then
+  vim.fn.writefile({ 'no client attached' }, 'neovim.out')
+  vim.cmd('qa!')
+end
+local received = vim.wait(10000, function()
+  return #vim.diagnostic.get(0) > 0
+end, 20)
+if not received then
+  say('no diagnostic')
+else
+  for _, d in ipairs(vim.diagnostic.get(0)) do
+    local lsp = d.user_data and d.user_data.lsp or {}
+    say(string.format('%d:%d-%d:%d %s %s', d.lnum, d.col, d.end_lnum, d.end_col,
+      tostring(lsp.code), (d.message:gsub('\n', ' | '))))
+  end
+  local client = vim.lsp.get_client_by_id(id)
+  local params = vim.lsp.util.make_range_params()
+  params.context = { diagnostics = vim.lsp.diagnostic.get_line_diagnostics(0) }
+  local answer = client.request_sync('textDocument/codeAction', params, 5000, 0)
+  local action = answer and answer.result and answer.result[1]
+  if action then
+    say('code action: ' .. action.title)
+    -- Neovim keeps a final line feed as the 'endofline' option, not as text,
+    -- so an edit of the text cannot take it away: what the packaged plugin
+    -- sets for tf.txt does. The next change sends the text without it.
+    vim.lsp.util.apply_workspace_edit(action.edit, client.offset_encoding)
+    vim.opt_local.endofline = false
+    vim.opt_local.fixendofline = false
+    vim.cmd('silent s/3/4/')
+    local cleared = vim.wait(10000, function()
+      return #vim.diagnostic.get(0) == 0
+    end, 20)
+    say(cleared and 'after noendofline and a change: no diagnostic'
+      or 'after noendofline and a change: still a diagnostic')
+  else
+    say('no code action')
+  end
+  local hover = client.request_sync('textDocument/hover', {
+    textDocument = { uri = vim.uri_from_bufnr(0) },
+    position = { line = 0, character = 10 },
+  }, 5000, 0)
+  say('hover: ' .. (hover and hover.result and hover.result.contents.value or 'none'))
+end
+vim.fn.writefile(out, 'neovim.out')
+vim.lsp.stop_client(id)
+vim.wait(2000, function()
+  return vim.lsp.get_client_by_id(id) == nil
+end, 20)
+vim.cmd('qa!')

@@ -1,0 +1,93 @@
+// SPDX-License-Identifier: MIT
+// The language server's places and frames: a byte offset as a client names
+// it in each encoding and back, across the line ends the protocol counts and
+// characters of each UTF-8 length; and the headers a client may write.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "lsp/framing.hpp"
+#include "lsp/position.hpp"
+
+namespace kelvash::lsp {
+namespace {
+
+struct PlaceCase {
+    std::string_view text;
+    int offset;
+    Position utf16;
+    Position utf8;
+};
+
+TEST(LspPosition, OffsetsInBothEncodingsAndBack)
+{
+    using namespace std::string_view_literals;
+    const PlaceCase cases[] = {
+        {"printcal;"sv, 8, {0, 8}, {0, 8}},
+        {"a\nb"sv, 2, {1, 0}, {1, 0}},
+        {"a\r\nb"sv, 3, {1, 0}, {1, 0}},     // CR LF is one line end
+        {"a\rb"sv, 2, {1, 0}, {1, 0}},       // so is a lone CR
+        {"\xC3\xA9;"sv, 2, {0, 1}, {0, 2}},  // two bytes, one unit
+        {"\xE2\x82\xAC;"sv, 3, {0, 1}, {0, 3}},
+        {"\xF0\x9F\x98\x80;"sv, 4, {0, 2}, {0, 4}},  // a surrogate pair
+        {"\xFF;"sv, 1, {0, 1}, {0, 1}},              // a byte that starts nothing
+        {";\n"sv, 2, {1, 0}, {1, 0}},                // the end, after a final line feed
+    };
+    for (const PlaceCase& c : cases) {
+        const Position utf16 = position_of(c.text, c.offset, Encoding::utf16);
+        const Position utf8 = position_of(c.text, c.offset, Encoding::utf8);
+        EXPECT_EQ(utf16.line, c.utf16.line) << c.text;
+        EXPECT_EQ(utf16.character, c.utf16.character) << c.text;
+        EXPECT_EQ(utf8.line, c.utf8.line) << c.text;
+        EXPECT_EQ(utf8.character, c.utf8.character) << c.text;
+        EXPECT_EQ(offset_of(c.text, c.utf16, Encoding::utf16), c.offset) << c.text;
+        EXPECT_EQ(offset_of(c.text, c.utf8, Encoding::utf8), c.offset) << c.text;
+    }
+}
+
+TEST(LspPosition, PastTheEndIsTheEnd)
+{
+    EXPECT_EQ(offset_of("ab\ncd", {0, 40}, Encoding::utf16), 2);  // the line's end
+    EXPECT_EQ(offset_of("ab\ncd", {7, 0}, Encoding::utf16), 5);
+}
+
+// The frames read from `input`, each as its body or "!" and the problem.
+std::string frames_of(std::string_view input)
+{
+    std::FILE* in = std::tmpfile();
+    std::fwrite(input.data(), 1, input.size(), in);
+    std::rewind(in);
+    std::string seen;
+    std::string body;
+    std::string problem;
+    for (;;) {
+        const Frame frame = read_message(in, body, problem);
+        if (frame == Frame::end) {
+            break;
+        }
+        seen += frame == Frame::message ? body : "!" + problem;
+        seen += "|";
+    }
+    std::fclose(in);
+    return seen;
+}
+
+TEST(LspFraming, HeadersAClientMayWrite)
+{
+    EXPECT_EQ(frames_of("Content-Length: 2\r\n\r\n{}Content-Length: 3\r\n\r\n[1]"), "{}|[1]|");
+    // Any letter case, another header beside it, blank lines between messages.
+    EXPECT_EQ(frames_of("content-length:2\r\nContent-Type: application/vscode-jsonrpc; "
+                        "charset=utf-8\r\n\r\n{}\r\n\r\nCONTENT-LENGTH: 0\r\n\r\n"),
+              "{}||");
+    EXPECT_EQ(frames_of("Content-Type: x\r\n\r\nContent-Length: 1\r\n\r\n1"),
+              "!a header without Content-Length|1|");
+    EXPECT_EQ(frames_of("Content-Length: -1\r\n\r\n"), "!Content-Length is not a number: '-1'|");
+    EXPECT_EQ(frames_of("Content-Length: 5\r\n\r\n12"), "!the input ended inside a body|");
+    EXPECT_EQ(frames_of(std::string(2000, 'x') + "\r\n\r\n"),
+              "!a header line longer than 1024 bytes|");
+}
+
+}  // namespace
+}  // namespace kelvash::lsp
