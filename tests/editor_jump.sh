@@ -5,7 +5,9 @@
 # defaults must take each error to its file, line and column, in order, and
 # skip the accepted input and the lines that follow an error. An editor that
 # is not installed makes the test a skip (status 77) that names it, once the
-# other one has passed.
+# other one has passed. After a tab and a two-byte character, each lands on
+# the character of the error with the column unit its recipe gives: bytes
+# for Vim, screen columns for Emacs.
 #
 #   tests/editor_jump.sh <kelvash-check> <work dir>
 set -eu
@@ -17,14 +19,16 @@ printf 'printcal([12+3]);' > ok.txt
 printf 'printcal([1]\n+2)' > two.txt    # no ';': line 2, column 3
 printf 'printCal([5]);' > keyword.txt  # the first character that differs: line 1, column 6
 printf 'two.txt:2:3\nkeyword.txt:1:6\n' > expected
+printf 'printcal([1]\t\303\251)' > wide.txt  # no ';': the ')' after a tab and an e acute
+printf ')\n' > expected-wide
 command="$checker ok.txt two.txt keyword.txt"
 failed=0
 missing=""
 
-check() {  # <editor> <file it wrote>
-    if ! cmp -s expected "$2"; then
+check() {  # <editor> <file it wrote> [<file expected>]
+    if ! cmp -s "${3:-expected}" "$2"; then
         echo "$1 went elsewhere than the errors:"
-        diff expected "$2" || true
+        diff "${3:-expected}" "$2" || true
         failed=1
     else
         echo "$1 jumps to each error's line and column"
@@ -38,6 +42,11 @@ if command -v vim >/dev/null; then
         -c "let &makeprg = '$command'" -c 'silent make' -c "$where" \
         -c 'silent cnext' -c "$where" -c 'qa!' < /dev/null > vim.log 2>&1 || true
     check Vim vim.out
+    under="call writefile([getline('.')[col('.') - 1]], 'vim-wide.out')"
+    vim -N -u NONE -i NONE -es \
+        -c "let &makeprg = '$checker wide.txt'" -c 'silent make' -c "$under" -c 'qa!' \
+        < /dev/null > vim-wide.log 2>&1 || true
+    check "Vim (after a tab and a multibyte character)" vim-wide.out expected-wide
     # A file that cannot be opened is in the quickfix list at its start, and
     # the closing summary on standard error (which :make reads too) is not.
     entry="bufname(v:val.bufnr) . ':' . v:val.lnum . ':' . v:val.col"
@@ -72,6 +81,16 @@ if command -v emacs >/dev/null; then
           (set-buffer \"*compilation*\"))
         (write-region out nil \"emacs.out\")))" > emacs.log 2>&1 || { cat emacs.log; true; }
     check Emacs emacs.out
+    emacs --batch -Q --eval "(progn
+      (prefer-coding-system 'utf-8)
+      (compile \"$checker --column-unit=display wide.txt\")
+      (while (get-buffer-process \"*compilation*\") (accept-process-output nil 0.1))
+      (next-error)
+      (with-current-buffer (window-buffer (selected-window))
+        (goto-char (window-point))
+        (write-region (concat (char-to-string (char-after)) \"\n\") nil \"emacs-wide.out\")))" \
+        > emacs-wide.log 2>&1 || { cat emacs-wide.log; true; }
+    check "Emacs (after a tab and a multibyte character)" emacs-wide.out expected-wide
 else
     missing="$missing emacs"
 fi

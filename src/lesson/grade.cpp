@@ -7,12 +7,18 @@
 #include <cstdio>
 #include <optional>
 
+#ifdef _WIN32
+#include <filesystem>
+#include <random>
+#endif
+
 #include "core/diagnosis.hpp"
 #include "core/input.hpp"
 #include "core/programs.hpp"
 #include "core/record.hpp"
 #include "core/state.hpp"
 #include "io/output.hpp"
+#include "io/waiting_read.hpp"
 
 namespace kelvash {
 
@@ -41,7 +47,12 @@ void run_input()
 std::FILE* stream_of(std::string_view bytes)
 {
 #ifdef _WIN32
-    std::FILE* in = std::tmpfile();
+    // No stream in memory: a file of its own in the temporary folder, kept in
+    // the cache (T) and deleted on closing (D). tmpfile's names repeat from
+    // process to process, so checkers running at once would share one.
+    const std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                       ("kelvash-lesson-" + std::to_string(std::random_device{}()));
+    std::FILE* in = _wfopen(path.c_str(), L"w+bTD");
     if (in != nullptr) {
         std::fwrite(bytes.data(), 1, bytes.size(), in);
         std::rewind(in);
@@ -77,12 +88,14 @@ std::string_view text_of_run()
 
 // The answer being graded, as its diagnoses name it.
 std::string_view answer_name = INPUT_FILE;
+bool answer_is_file = false;  // named by a path, beside which a misnamed file may stand
 
 // The faults of the run that just ended, in the order it decided them.
 std::vector<Diagnosis> run_diagnoses()
 {
     Subject subject;
     subject.name = answer_name;
+    subject.path = answer_is_file ? answer_name : std::string_view();
     return diagnose(finish_record(), subject);
 }
 
@@ -155,8 +168,14 @@ Attempt rejected_run()
     if (found.front().fault == Fault::not_found) {
         return failed("no-answer", "there is no answer: the file is not there");
     }
+    const Diagnosis& first = found.front();
+    if (!first.placed) {
+        // A file that could not be used: its hint says what stands there instead.
+        return failed(first.code,
+                      first.hint.empty() ? first.message : first.message + "; " + first.hint);
+    }
     // A fault behind both rejections (UTF-16, say) is told once.
-    std::string detail = "rejected: " + found.front().message;
+    std::string detail = "rejected: " + first.message;
     for (std::size_t i = 1; i < found.size(); ++i) {
         if (found[i].fault != found[i - 1].fault) {
             detail += "; " + found[i].message;
@@ -367,6 +386,18 @@ Attempt grade_run(const Exercise& exercise)
     return exercise.kind == ExerciseKind::fix ? grade_fixed(exercise) : grade_written(exercise);
 }
 
+// The bytes the learner wrote, a CR before a line feed too, on every
+// platform as in the playground: Windows's text mode would drop it. A FIFO
+// is waited on as kelvash waits on one.
+std::FILE* open_answer(const char* path)
+{
+#ifdef _WIN32
+    return std::fopen(path, "rb");
+#else
+    return open_waiting(path);
+#endif
+}
+
 void lesson_error(std::vector<LessonError>& errors, int line, std::string message)
 {
     errors.push_back({line, 1, std::move(message)});
@@ -410,6 +441,7 @@ bool check_lesson_runs(const Lesson& lesson, std::vector<LessonError>& errors)
 Attempt grade_bytes(const Exercise& exercise, std::string_view answer)
 {
     answer_name = INPUT_FILE;
+    answer_is_file = false;
     if (exercise.kind == ExerciseKind::predict) {
         return grade_prediction(exercise, answer);
     }
@@ -420,7 +452,7 @@ Attempt grade_bytes(const Exercise& exercise, std::string_view answer)
 Attempt grade_file(const Exercise& exercise, const char* path)
 {
     if (exercise.kind == ExerciseKind::predict) {
-        std::FILE* in = std::fopen(path, "rb");
+        std::FILE* in = open_answer(path);
         if (in == nullptr) {
             return errno == ENOENT
                        ? failed("no-answer", "there is no answer: the file is not there")
@@ -432,7 +464,12 @@ Attempt grade_file(const Exercise& exercise, const char* path)
         return grade_prediction(exercise, answer);
     }
     answer_name = path;
-    input_from_file(path);
+    answer_is_file = true;
+    std::FILE* in = open_answer(path);
+    input_from_file(path);  // where it cannot be opened, the run tells why
+    if (in != nullptr) {
+        input_from_stream(in);
+    }
     run_input();
     return grade_run(exercise);
 }

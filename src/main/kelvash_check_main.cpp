@@ -193,12 +193,13 @@ int main(int argc, char** argv)
     switch (read_command_line(argc, argv, options, problem)) {
         case CommandLine::usage_error:
             return usage_error(problem);
+        // Through the buffer and out at exit, as the other programs write:
+        // a failure then has the same reason as theirs.
         case CommandLine::help:
-            output_write(CHECK_USAGE);
-            output_write(CHECK_HELP);
+            put(CHECK_USAGE, CHECK_HELP);
             return finish_output(PROGRAM, 0);
         case CommandLine::version:
-            output_write("kelvash-check " KELVASH_VERSION "\n");
+            put("kelvash-check " KELVASH_VERSION "\n");
             return finish_output(PROGRAM, 0);
         case CommandLine::lsp:
             return lsp::serve();

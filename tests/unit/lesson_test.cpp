@@ -12,6 +12,7 @@
 
 #include "io/output.hpp"
 #include "lesson/grade.hpp"
+#include "scratch_folder.hpp"
 
 namespace kelvash {
 namespace {
@@ -232,6 +233,18 @@ TEST_F(LessonTest, EachKindOfExerciseAnsweredWrongThenRight)
         EXPECT_TRUE(right.solved) << row.exercise << row.right << ": " << right.fault << " "
                                   << right.detail;
     }
+}
+
+// A file's bytes are the answer on every platform: Windows's text mode would
+// read a CR LF as a line feed alone.
+TEST_F(LessonTest, AnAnswerFileIsGradedOnItsBytes)
+{
+    const Lesson lesson = parsed(lesson_of("id: e\nkind: write\ngoal: rejected with final-crlf\n"));
+    const ScratchFolder folder("lesson");
+    ScratchFolder::write_input("printcal(1);\r\n");
+    EXPECT_TRUE(grade_file(lesson.exercises[0], "tf.txt").solved);
+    const Attempt missing = grade_file(lesson.exercises[0], "e.txt");
+    EXPECT_EQ(missing.fault, "no-answer") << missing.detail;
 }
 
 TEST_F(LessonTest, HintsOpenOneAtATimeAfterTheTriesSetAndStopOnceSolved)
