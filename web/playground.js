@@ -440,7 +440,8 @@ async function start() {
       store.dispatch({ type: 'step', k, verdict, back: back?.isConnected ? back : $('step-forward') });
       // The focus goes back once the slider's new value is taken in: a
       // value changed under the focus is heard again.
-      setTimeout(focusBack, 150);
+      // Not once another question has opened meanwhile.
+      setTimeout(() => store.get().predict.asking === null && focusBack(), 150);
     },
     focusBack,
   });
