@@ -8,6 +8,8 @@
   file opens by it;
 - a path with a line feed (and another control byte) keeps each diagnostic
   on one line, and bash reads the quoted path back as the same bytes;
+- a quote beside a control byte is quoted as GNU ls quotes it;
+- the --summary line is one that no reader of diagnostics takes for one;
 - --format=github lines hold no raw CR or LF, and their properties and
   message, unescaped as the runner does, give the path, place and hint;
 - a list line of 50 MB without a line feed, and a NUL-ended name as long,
@@ -65,6 +67,25 @@ if not lines[4].startswith(b"'missing'$'\\n''file':1:1: error: cannot open"):
 read_back = subprocess.run(["bash", "-c", b"printf %s " + quoted], capture_output=True).stdout
 if read_back != name:
     failures.append(f"bash reads the quoted path as {read_back!r}")
+
+# A quote beside a control byte: closed, escaped and opened again, as ls does.
+name = b"it's\tx"
+with open(name, "wb") as f:
+    f.write(b"printcal([7]);")
+status, out, _ = run([os.fsdecode(name)])
+quoted = b"'it'\\''s'$'\\t''x'"
+read_back = subprocess.run(["bash", "-c", b"printf %s " + quoted], capture_output=True).stdout
+if out != quoted + b": results: 7\n" or read_back != name:
+    failures.append(f"a path with a quote and a tab: {out!r}, read back as {read_back!r}")
+
+# The summary matches no reader of diagnostics: VS Code's $gcc pattern, nor
+# a FILE:LINE: start as Vim's and Emacs' read it.
+status, _, err = run(["--summary", "it's\tx", "missing"])
+summary = err.decode()
+gcc = re.compile(r"^(.*?):(\d+):(\d*):?\s+(?:fatal\s+)?(warning|error):\s+(.*)$")
+if summary != "2 inputs checked, 1 accepted, 0 rejected, 1 unreadable\n" or gcc.match(summary) \
+        or re.search(r":\d", summary):
+    failures.append(f"the summary: {summary!r}")
 
 # Workflow commands, unescaped as the runner reads them.
 name = b"a,b:c%d\r.txt"

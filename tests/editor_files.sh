@@ -6,7 +6,8 @@
 # (with a line feed or without), and gets the kelvash filetype; another file
 # still gets the editor's line feed. Without them, beside the examples'
 # .editorconfig, Debian 12's Vim 9.0 and Neovim 0.7 add the line feed: what
-# the files are for. Emacs too adds one, unless told as the README says.
+# the files are for. Emacs and nano too add one, unless told as the README
+# says.
 #
 #   tests/editor_files.sh <editors/vim> <examples> <work dir>
 set -eu
@@ -82,6 +83,30 @@ if command -v emacs >/dev/null; then
     cd ..
 else
     missing="$missing emacs"
+fi
+# nano, typed into on a terminal of its own: a line feed at the end unless
+# -L or "set nonewlines" in ~/.nanorc.
+nano_types() {  # <file> <nano's options>
+    (sleep 0.5; printf 'printcal([12+3]);'; sleep 0.3; printf '\017'; sleep 0.3; printf '\r'
+     sleep 0.3; printf '\030') |
+        TERM=xterm timeout 20 script -qfc "nano $2 $1" /dev/null > /dev/null 2>&1 || true
+}
+if command -v nano >/dev/null && command -v script >/dev/null; then
+    mkdir nano && cd nano
+    nano_types tf.txt ""
+    bytes_are "nano adds the line feed" tf.txt 'printcal([12+3]);\n'
+    rm tf.txt
+    nano_types tf.txt -L
+    bytes_are "nano -L keeps tf.txt as typed" tf.txt 'printcal([12+3]);'
+    rm tf.txt
+    # nano run by root reads root's own ~/.nanorc whatever HOME says: the
+    # line is given as its rc file instead.
+    echo 'set nonewlines' > .nanorc
+    nano_types tf.txt "--rcfile=$PWD/.nanorc"
+    bytes_are "nano with set nonewlines in ~/.nanorc keeps tf.txt as typed" tf.txt 'printcal([12+3]);'
+    cd ..
+else
+    missing="$missing nano"
 fi
 [ "$failed" = 0 ] || exit 1
 if [ -n "$missing" ]; then

@@ -60,8 +60,24 @@ graded "$expected/class.csv" 1 --lesson="$lesson" --format=csv ann ben cat dan e
 graded "$expected/class.jsonl" 1 --lesson="$lesson" --format=json ann ben cat dan eve
 graded "$expected/eve.results.json" 1 --lesson="$lesson" --format=gradescope eve/
 graded "$expected/ann.results.json" 0 --lesson="$lesson" --format=gradescope ann
-python3 -c 'import json, sys; [json.load(open(f)) for f in sys.argv[1:]]' \
-    "$expected/eve.results.json" "$expected/ann.results.json" || fail "results.json is not JSON"
+# The JSON lines and results.json as the schema of lessons' grades says.
+python3 - "$source/schema/kelvash-lesson-grades.schema.json" "$expected/class.jsonl" \
+    "$expected/eve.results.json" "$expected/ann.results.json" <<'END' || fail "not as the schema says"
+import json, sys
+schema = json.load(open(sys.argv[1], encoding="utf-8"))
+lines = [json.loads(line) for line in open(sys.argv[2], encoding="utf-8")]
+results = [json.load(open(f, encoding="utf-8")) for f in sys.argv[3:]]
+try:
+    import jsonschema
+except ImportError:
+    sys.exit(0)  # read as JSON all the same
+line = jsonschema.Draft202012Validator(schema)
+gradescope = line.evolve(schema=schema["$defs"]["gradescope_results"])
+for each in lines:
+    line.validate(each)
+for each in results:
+    gradescope.validate(each)
+END
 
 # The language lesson: one student right throughout, one wrong throughout.
 mkdir -p "$work/class/right" "$work/class/wrong"

@@ -132,7 +132,7 @@ function show({ shown: { record, bytes } }) {
   view.sizeTable([...record.table, ...(record.scan?.steps ?? []).map((s) => s.value)]);
   $('slots-text').textContent = words.heldText(record.table);
   $('total').textContent = String(record.total);
-  $('step-status').textContent = '';
+  view.tell('step-status', '');
   drawn = { lines, rows, cells };
 }
 
@@ -155,9 +155,8 @@ function showStep(state, before, action) {
   // slider's value tells the verdict first, then the step.
   const onSlider = (action.back ?? document.activeElement) === $('scan');
   view.showSliderValue(record, k, action.verdict && onSlider ? said : null);
-  if (onSlider) $('step-status').textContent = '';
-  else if (action.verdict) $('prediction-status').textContent = said;
-  else $('step-status').textContent = said;
+  if (onSlider) view.tell('step-status', '');
+  else view.tell(action.verdict ? 'prediction-status' : 'step-status', said);
 }
 
 async function execute(mode) {
@@ -439,7 +438,10 @@ async function start() {
   wirePredict(store, {
     resume: (k, verdict) => {
       store.dispatch({ type: 'step', k, verdict, back: back?.isConnected ? back : $('step-forward') });
-      focusBack();
+      // The focus goes back once the slider's new value is taken in: a
+      // value changed under the focus is heard again.
+      // Not once another question has opened meanwhile.
+      setTimeout(() => store.get().predict.asking === null && focusBack(), 150);
     },
     focusBack,
   });

@@ -5,6 +5,7 @@
 // before the step is shown. The answers are the record's: nothing here
 // works out what a step does.
 import { charName, plural } from './words.js';
+import { tell } from './view.js';
 
 // What is asked before step k is shown, or null for step 0 (the keyword
 // test, shown before any question): {k, kind, text, answer}.
@@ -18,6 +19,9 @@ export function question(record, k) {
   const answer = step.kind === 'digit' ? { digit: true, value: step.value, slot: step.slot } : { digit: false };
   return { k, kind: 'step', text: `Step ${k} of ${steps.length}: what does ${charName(step.byte)} at position ${step.position} do?`, answer };
 }
+
+// An answer as the verdict cites it.
+const shown = (value) => (value == null ? 'blank' : typeof value === 'string' ? `"${value}", which is not a number` : value);
 
 // The verdict on what was given ({digit, value, slot} or {total}, numbers
 // or null): {right, text}, the text saying why from the record.
@@ -42,12 +46,12 @@ export function judge(record, k, given) {
   }
   const reasons = [];
   if (given.value !== step.value) {
-    reasons.push(`its place value is ${step.value}, not ${given.value ?? 'blank'}`
+    reasons.push(`its place value is ${step.value}, not ${shown(given.value)}`
       + (before ? `: the digit times the exponent ${before.exponent} left by step ${k - 1}` : '')
       + (step.wrapped ? ', wrapped at 32 bits' : ''));
   }
   if (given.slot !== step.slot) {
-    reasons.push(`it writes slot ${step.slot}, not ${given.slot ?? 'blank'}`
+    reasons.push(`it writes slot ${step.slot}, not ${shown(given.slot)}`
       + (before ? `: step ${k - 1} left put_numresults at ${before.put_numresults}` : ''));
   }
   if (reasons.length === 0) return { right: true, text: `Right: ${who} is a digit: place value ${step.value} into slot ${step.slot}.` };
@@ -56,7 +60,12 @@ export function judge(record, k, given) {
 
 export const scoreText = ({ right, asked }) => (asked === 0 ? 'No answers yet.' : `Score: ${right} of ${plural(asked, 'answer')} right.`);
 
-const number = (text) => (/^\s*-?\d+\s*$/.test(text) ? Number(text) : null);
+// An answer's number: null for none given, the text itself for one that is
+// not a number (a sign is one: +10 is 10).
+export const answerNumber = (text) => {
+  if (text.trim() === '') return null;
+  return /^\s*[+-]?\d+\s*$/.test(text) ? Number(text) : text.trim();
+};
 
 // What is said when an answer is checked: the verdict first, then the step
 // it lets through.
@@ -76,8 +85,8 @@ export function showPredict(state, before, last) {
     const q = question(record, predict.asking);
     form.reset();
     form.dataset.kind = q.kind;
+    // Heard as the form's name, as the focus goes into it: not twice.
     $('prediction-question').textContent = q.text;
-    $('prediction-status').textContent = q.text;
     for (const id of ['predict-value', 'predict-slot']) $(id).disabled = true;
   }
   form.hidden = predict.asking === null;
@@ -105,9 +114,9 @@ export function wirePredict(store, { resume, focusBack }) {
     const k = state.predict.asking;
     if (k === null) return;
     const q = question(state.shown.record, k);
-    const given = q.kind === 'total' ? { total: number($('predict-total').value) }
+    const given = q.kind === 'total' ? { total: answerNumber($('predict-total').value) }
       : { digit: form.elements.digit.value === 'yes' ? true : form.elements.digit.value === 'no' ? false : null,
-        value: number($('predict-value').value), slot: number($('predict-slot').value) };
+        value: answerNumber($('predict-value').value), slot: answerNumber($('predict-slot').value) };
     const verdict = judge(state.shown.record, k, given);
     store.dispatch({ type: 'answer', k, verdict });
     resume(k, verdict);
@@ -119,7 +128,7 @@ export function wirePredict(store, { resume, focusBack }) {
   });
   $('predict').addEventListener('change', (event) => {
     store.dispatch({ type: 'predict', on: event.target.checked });
-    $('prediction-status').textContent = event.target.checked
-      ? 'Predict mode on: before each step you say what it will do.' : 'Predict mode off.';
+    tell('prediction-status', event.target.checked
+      ? 'Predict mode on: before each step you say what it will do.' : 'Predict mode off.');
   });
 }

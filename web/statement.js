@@ -34,12 +34,11 @@ export function saveStatement(bytes) {
 
 // What in the bytes a text box cannot hold as they are, in words: a text
 // box turns a carriage return into a line feed, and the page's encoding
-// writes back a byte that is not UTF-8 as three others. [] when it holds
-// them all.
+// writes back a byte that is not UTF-8 as three others. A NUL it holds as
+// it is. [] when it holds them all.
 export function unheldBytes(bytes) {
   const found = [];
   if (bytes.includes(0x0d)) found.push('carriage returns');
-  if (bytes.includes(0x00)) found.push('a NUL byte');
   try {
     new TextDecoder('utf-8', { fatal: true, ignoreBOM: true }).decode(bytes);
   } catch {

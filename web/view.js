@@ -8,6 +8,14 @@ import { outputOf } from './stepper.js';
 
 export const $ = (id) => document.getElementById(id);
 
+// Says `text` in the live region `id`. The region keeps one text node, whose
+// text changes: replacing the node is heard twice (it leaves, then one comes).
+export function tell(id, text) {
+  const region = $(id);
+  if (region.childNodes.length !== 1 || region.firstChild.nodeType !== Node.TEXT_NODE) region.replaceChildren(document.createTextNode(''));
+  region.firstChild.data = text;
+}
+
 export function el(tag, className, ...children) {
   const element = document.createElement(tag);
   if (className) element.className = className;
@@ -171,8 +179,12 @@ export function showStep(view, k) {
   }
   const next = scan?.steps[k];
   if (next) mark(cells[next.position], 'next');
-  // A place value shows under its digit from the digit's step on.
-  scan?.steps.forEach((s, i) => cells[s.position]?.classList.toggle('ahead', i >= k));
+  // Filled means scanned: a character is, from its step on; a place value
+  // shows under its digit from then on too.
+  scan?.steps.forEach((s, i) => {
+    cells[s.position]?.classList.toggle('ahead', i >= k);
+    cells[s.position]?.classList.toggle('scanned', i < k);
+  });
   $('step-text').textContent = scan ? words.stepText(record, k) : '';
   $('step-printed').hidden = printed.length === 0;
   $('step-printed').lastChild.replaceChildren(...printed);

@@ -109,7 +109,8 @@ export function stepText(record, k) {
       : 'The terminator check passes: the last character is ;.';
     const end = record.rejected.length > 0 ? ' The statement is rejected, and no results line is printed.'
       : ` The token report names the token the last step left, ${record.token} (${record.token_label});`
-        + ` results: ${record.total} is the final total, the sum of the final table.`;
+        + ` results: ${record.total} is the final total, the sum of the table`
+        + (record.table_cleared ? ' before the reset dump cleared it.' : ' as the scan left it.');
     return `${stepName(record, k)}. ${check}${end}`;
   }
   const step = steps[k - 1];

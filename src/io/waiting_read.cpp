@@ -24,6 +24,11 @@ int next_char_waiting(std::FILE* in)
     return std::getc(in);
 }
 
+std::FILE* open_read_ahead(const char* /*path*/)
+{
+    return nullptr;
+}
+
 #else
 
 namespace {
@@ -71,6 +76,27 @@ std::FILE* open_waiting(const char* path)
         errno = reason;
     }
     return in;
+}
+
+std::FILE* open_read_ahead(const char* path)
+{
+    // More than the 100 bytes a run reads; the one stream at a time reads it.
+    static char bytes[128];
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return nullptr;
+    }
+    struct stat info {};
+    ssize_t got = -1;
+    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        // A read of a regular file comes short only at its end.
+        got = read(fd, bytes, sizeof bytes);
+    }
+    close(fd);
+    if (got < 0) {
+        return nullptr;
+    }
+    return fmemopen(bytes, static_cast<std::size_t>(got), "r");
 }
 
 // getc, but a pipe with nothing to read yet is waited on for a bounded time;

@@ -13,6 +13,14 @@ namespace kelvash {
 // cannot be opened, or when it is a FIFO that no writer opened in time.
 std::FILE* open_waiting(const char* path);
 
+// For a front end that reads many files: a regular file's first bytes,
+// more than a run ever reads, read at once with one call and given as a
+// stream over them, the file already closed. Null, with nothing reported,
+// for any other kind of file, one that cannot be opened or read, and on
+// Windows (whose text mode the C runtime's own stream gives): the caller then
+// opens it the usual way. One such stream is open at a time.
+std::FILE* open_read_ahead(const char* path);
+
 // getc, but a pipe with nothing to read yet is waited on for a bounded time;
 // one that stays silent ends like a failed read, with errno ETIMEDOUT.
 int next_char_waiting(std::FILE* in);

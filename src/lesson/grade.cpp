@@ -386,6 +386,18 @@ Attempt grade_run(const Exercise& exercise)
     return exercise.kind == ExerciseKind::fix ? grade_fixed(exercise) : grade_written(exercise);
 }
 
+// The bytes the learner wrote, a CR before a line feed too, on every
+// platform as in the playground: Windows's text mode would drop it. A FIFO
+// is waited on as kelvash waits on one.
+std::FILE* open_answer(const char* path)
+{
+#ifdef _WIN32
+    return std::fopen(path, "rb");
+#else
+    return open_waiting(path);
+#endif
+}
+
 void lesson_error(std::vector<LessonError>& errors, int line, std::string message)
 {
     errors.push_back({line, 1, std::move(message)});
@@ -440,7 +452,7 @@ Attempt grade_bytes(const Exercise& exercise, std::string_view answer)
 Attempt grade_file(const Exercise& exercise, const char* path)
 {
     if (exercise.kind == ExerciseKind::predict) {
-        std::FILE* in = std::fopen(path, "rb");
+        std::FILE* in = open_answer(path);
         if (in == nullptr) {
             return errno == ENOENT
                        ? failed("no-answer", "there is no answer: the file is not there")
@@ -453,13 +465,7 @@ Attempt grade_file(const Exercise& exercise, const char* path)
     }
     answer_name = path;
     answer_is_file = true;
-    // The bytes the learner wrote, a CR before a line feed too, on every
-    // platform as in the playground: Windows's text mode would drop it.
-#ifdef _WIN32
-    std::FILE* in = std::fopen(path, "rb");
-#else
-    std::FILE* in = open_waiting(path);
-#endif
+    std::FILE* in = open_answer(path);
     input_from_file(path);  // where it cannot be opened, the run tells why
     if (in != nullptr) {
         input_from_stream(in);

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <initializer_list>
 #include <optional>
+#include <span>
 
 #include "core/diagnosis.hpp"
 
@@ -875,15 +876,12 @@ std::string meant_statement(const Exercise& exercise)
 
 bool known_fault(std::string_view code)
 {
-    for (const FaultInfo& info : fault_table()) {
+    const std::span<const FaultInfo> table = fault_table();
+    return std::any_of(table.begin(), table.end(), [code](const FaultInfo& info) {
         // Not a fault of a statement: what a caller expected of it.
-        const bool expectation =
-            info.fault == Fault::expected_total || info.fault == Fault::expected_rejected;
-        if (!expectation && code == info.code) {
-            return true;
-        }
-    }
-    return false;
+        return info.fault != Fault::expected_total && info.fault != Fault::expected_rejected &&
+               code == info.code;
+    });
 }
 
 }  // namespace kelvash

@@ -465,7 +465,8 @@ Json Server::range(const Document& document, int start, int end) const
 
 Server::Span Server::span_of(const Document& document, const Diagnosis& diagnosis)
 {
-    const auto size = static_cast<int>(document.text.size());
+    const Reading& reading = document.reading;
+    const auto size = static_cast<int>(reading.text.size());
     int start = 0;
     if (diagnosis.placed) {
         start = diagnosis.place.position < size ? diagnosis.place.position : size;
@@ -481,7 +482,7 @@ Server::Span Server::span_of(const Document& document, const Diagnosis& diagnosi
             }
         }
     }
-    return {start, end};
+    return {reading.document_offset(start), reading.document_offset(end)};
 }
 
 Json Server::diagnostic(const Document& document, const Diagnosis& diagnosis) const
@@ -517,8 +518,9 @@ Json Server::text_edits(const Document& document, const Fix& fix) const
 {
     Json edits = Json::array();
     for (const Edit& edit : fix.edits) {
-        edits.push_back(
-            {{"range", range(document, edit.start, edit.end)}, {"newText", edit.insert}});
+        const int start = document.reading.document_offset(edit.start);
+        const int end = document.reading.document_offset(edit.end);
+        edits.push_back({{"range", range(document, start, end)}, {"newText", edit.insert}});
     }
     return edits;
 }
@@ -565,14 +567,23 @@ Json Server::hover(const Json& params)
     if (document == nullptr) {
         return nullptr;
     }
-    const int at = offset_of(document->text, position_from(member(params, "position")), encoding_);
-    if (at >= static_cast<int>(document->text.size())) {
+    const int offset =
+        offset_of(document->text, position_from(member(params, "position")), encoding_);
+    if (offset >= static_cast<int>(document->text.size())) {
         return nullptr;
     }
-    return {
-        {"contents",
-         {{"kind", "plaintext"}, {"value", hover_words(document->text, document->reading, at)}}},
-        {"range", range(*document, at, at + 1)}};
+    const Reading& reading = document->reading;
+    const int at = reading.run_position(offset);
+    std::string words = "Not read: a Ctrl-Z ends the file as Windows reads it.";
+    int start = offset;
+    int end = offset + 1;
+    if (at >= 0) {
+        words = hover_words(reading.text, reading, at);
+        start = reading.document_offset(at);
+        end = reading.document_offset(at + 1);
+    }
+    return {{"contents", {{"kind", "plaintext"}, {"value", words}}},
+            {"range", range(*document, start, end)}};
 }
 
 Json Server::inlay_hints(const Json& params)
@@ -586,7 +597,8 @@ Json Server::inlay_hints(const Json& params)
         if (checkdigit(step.byte) == 0) {
             continue;
         }
-        const Position after = position_of(document->text, step.position + 1, encoding_);
+        const Position after = position_of(
+            document->text, document->reading.document_offset(step.position + 1), encoding_);
         // Appended rather than "=" + ..., which GCC 12 wrongly warns of.
         std::string label = "=";
         label += std::to_string(step.value);

@@ -16,6 +16,7 @@
 #include "core/state.hpp"
 #include "io/console.hpp"
 #include "io/output.hpp"
+#include "io/waiting_read.hpp"
 #include "lsp/server.hpp"
 #include "report/check_options.hpp"
 #include "report/checked.hpp"
@@ -76,6 +77,12 @@ void check(Run& run, std::string_view arg)
         file_of(arg, run.file, checked.from_folder);
         checked.shown = run.file;
         input_from_file(run.file.c_str());
+        // A regular file in one read; any other, or a failure, the run opens
+        // and tells itself.
+        std::FILE* read_ahead = open_read_ahead(run.file.c_str());
+        if (read_ahead != nullptr) {
+            input_from_stream(read_ahead);
+        }
     }
     output_to_memory();
     output_colours(run.run_colours);

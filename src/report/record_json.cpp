@@ -120,6 +120,33 @@ void JsonWriter::value(std::string_view text)
     put("\"");
 }
 
+void JsonWriter::numbers(std::span<const int> values)
+{
+    // The most a number takes, with its comma, the brackets and a comma
+    // before them.
+    constexpr std::size_t widest = 12;
+    if (failed_ || buffer_.size() - used_ <= values.size() * widest + 3) {
+        begin_array();
+        for (const int value : values) {
+            this->value(value);
+        }
+        end_array();
+        return;
+    }
+    separate();
+    char* out = buffer_.data() + used_;
+    *out++ = '[';
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (i > 0) {
+            *out++ = ',';
+        }
+        out = std::to_chars(out, out + widest, values[i]).ptr;
+    }
+    *out++ = ']';
+    *out = '\0';
+    used_ = static_cast<std::size_t>(out - buffer_.data());
+}
+
 void JsonWriter::null()
 {
     separate();
@@ -337,11 +364,7 @@ void write_record(JsonWriter& json, const RunRecord& r, std::string_view program
     write_token(json, r.token);
     write_rejections(json, r, subject);
     json.key("table");
-    json.begin_array();
-    for (const int slot : r.table) {
-        json.value(slot);
-    }
-    json.end_array();
+    json.numbers(r.table);
     write_scan(json, r);
 }
 

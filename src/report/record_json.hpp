@@ -34,6 +34,9 @@ class JsonWriter {
         value(std::string_view{text});
     }
     void null();
+    // An array of numbers, written in one go: the place-value table is a
+    // hundred of them on every line of the checker.
+    void numbers(std::span<const int> values);
     // A string known to hold nothing to escape (base64, say), copied whole.
     void plain_value(std::string_view text)
     {

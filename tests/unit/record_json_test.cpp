@@ -32,9 +32,14 @@ void write_sample(JsonWriter& json)
     json.field("b", true);
     json.end_object();
     json.value(-2147483647 - 1);
+    constexpr int pair[] = {0, 7};
+    json.numbers(pair);
     json.end_array();
     json.key("none");
     json.null();
+    constexpr int limits[] = {-2147483647 - 1, 2147483647};
+    json.key("numbers");
+    json.numbers(limits);
     json.field("text", "x\"\\\n\x01\xe9");
     json.key("empty");
     json.begin_object();
@@ -43,7 +48,7 @@ void write_sample(JsonWriter& json)
 }
 
 constexpr std::string_view SAMPLE =
-    R"({"list":[1,[],{"b":true},-2147483648],"none":null,"text":"x\"\\\u000a\u0001)"
+    R"({"list":[1,[],{"b":true},-2147483648,[0,7]],"none":null,"numbers":[-2147483648,2147483647],"text":"x\"\\\u000a\u0001)"
     "\xe9"
     R"(","empty":{}})";
 

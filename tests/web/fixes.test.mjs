@@ -42,9 +42,11 @@ const CASES = [
     [['utf16-be'], 'utf16-be', 'Replaced 36 bytes at positions 0 to 35 by 18 bytes.', Buffer.from('printcal([1+2]);é'),
       ['text-after-terminator']],
   ], ['text-after-terminator']],
-  ['a carriage return alone, and a NUL with bytes after it', latin1('printcal([7]);\r\r\0junk\n'), [
-    [['final-line-ends'], 'final-line-ends', 'Removed 2 bytes 0D 0D (carriage return, carriage return) at positions 14 to 15.',
-      latin1('printcal([7]);\0junk\n'), []],
+  ['two carriage returns, and a NUL with bytes after it', latin1('printcal([7]);\r\r\0junk\n'), [
+    [['nul-byte'], 'nul-byte', 'Removed byte 00 (NUL byte) at position 16.', latin1('printcal([7]);\r\rjunk\n'),
+      ['text-after-terminator']],
+    [['text-after-terminator'], 'text-after-terminator', "Removed 7 bytes 0D 0D 6A 75 6E 6B 0A (carriage return,"
+      + " carriage return, 'j', 'u', 'n', 'k', line feed) at positions 14 to 20.", latin1('printcal([7]);'), []],
   ], []],
   ['a ; missing', latin1('printcal([12+3])'), [
     [['no-terminator'], 'no-terminator', "Inserted byte 3B (';') at position 16.", latin1('printcal([12+3]);'), []],

@@ -136,6 +136,11 @@ test('every value of the table is shown whole, at 1280 and at 360 px', async (t)
 test('a scan that stops at the last line feed, and the note on a final line feed', (t) => withPage(t, async (page) => {
   await runStatement(page, 'printcal([1\n20-7]);');
   assert.ok((await page.textContent('#output')).endsWith('results: 27'));
+  // Filled means scanned: none before the first step, the 8 of the last line after the last.
+  assert.equal(await page.locator('#scan .scanned').count(), 0);
+  await page.click('#step-forward');
+  assert.equal(await page.locator('#scan .scanned').count(), 1);
+  await page.click('#step-last');
   assert.equal(await page.locator('#scan .scanned').count(), 8);
   assert.match(await page.textContent('#scan-note'), /last line feed/);
   assert.match(await page.textContent('#notes'), /Only the last line was scanned: .* position 11/);
@@ -373,6 +378,14 @@ test('a file whose bytes the editor cannot hold is never changed silently', (t) 
   await andRun(page, () => page.click('#run'));
   assert.equal(await page.locator('#scan .ch').count(), 17, 'the run has the bytes shown');
 
+  // A NUL the editor holds as it is: nothing to hold read-only.
+  await openFile(page, 'nul.txt', Buffer.from('printcal([1]);\0junk', 'latin1'));
+  assert.equal(await page.isVisible('#held-note'), false);
+  assert.equal(await page.getAttribute('#statement', 'readonly'), null);
+  await page.focus('#statement');
+  await page.keyboard.press('End');
+  await page.keyboard.type('x');
+  assert.equal(await page.textContent('#count'), '20 / 99 bytes');
   await openFile(page, 'latin1.txt', Buffer.from('printcal([\xe9]);', 'latin1'));
   assert.match(await page.textContent('#held-note'), /bytes that are not UTF-8.*14 bytes become 16/);
   assert.equal(await page.textContent('#scan [data-position="10"] span'), 'E9');

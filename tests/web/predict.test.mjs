@@ -13,7 +13,7 @@ import { playgroundSuite, runInPage, runStatement } from './harness.mjs';
 import { violations } from './axe.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
-const { question, judge, scoreText } = await import(path.join(here, '../../web/predict.js'));
+const { question, judge, scoreText, answerNumber } = await import(path.join(here, '../../web/predict.js'));
 const suite = playgroundSuite({ shared: true });
 const EXAMPLE = 'printcal([12+3]);';
 
@@ -40,6 +40,8 @@ test('questions and verdicts come from the record', async () => {
       + ' the exponent 10 left by step 6; and it writes slot 6, not 7: step 6 left put_numresults at 6.'],
     [7, { digit: true, value: null, slot: 6 }, false, "Wrong: '1' is a digit, but its place value is 10, not blank: the digit"
       + ' times the exponent 10 left by step 6.'],
+    [7, { digit: true, value: 'ten', slot: 6 }, false, "Wrong: '1' is a digit, but its place value is 10, not \"ten\", which is not"
+      + ' a number: the digit times the exponent 10 left by step 6.'],
     [18, { total: 15 }, true, 'Right: the total is 15, and the run prints results: 15.'],
     [18, { total: null }, false, 'Wrong: the total is 15, and the run prints results: 15.'],
   ];
@@ -51,6 +53,8 @@ test('questions and verdicts come from the record', async () => {
   const step = wrapped.scan.steps.findIndex((s) => s.wrapped) + 1;
   assert.match(judge(wrapped, step, { digit: true, value: 9, slot: step - 1 }).text, /, wrapped at 32 bits\.$/);
   assert.equal(question(await runInPage(page, Buffer.from(EXAMPLE), 'tokens'), 1), null, 'no scan, nothing to ask');
+  // A sign is part of a number; anything else is not one, and told as given.
+  assert.deepEqual(['+10', ' -3 ', '', '  ', 'ten', '1e1', '0x10'].map(answerNumber), [10, -3, null, null, 'ten', '1e1', '0x10']);
   assert.deepEqual([scoreText({ right: 0, asked: 0 }), scoreText({ right: 1, asked: 1 }), scoreText({ right: 3, asked: 4 })],
     ['No answers yet.', 'Score: 1 of 1 answer right.', 'Score: 3 of 4 answers right.']);
 });
@@ -72,7 +76,7 @@ test('a run predicted by keyboard and by pointer, one answer wrong', async () =>
   await page.focus('#scan');
   await page.keyboard.press('ArrowRight');
   assert.equal(await asked(page), "Step 1 of 17: what does ';' at position 16 do?");
-  assert.equal(await heard(page), "Step 1 of 17: what does ';' at position 16 do?");
+  assert.equal(await page.getAttribute('#prediction', 'aria-labelledby'), 'prediction-question', 'heard as the focus goes in');
   assert.equal(await stepShown(page), 0, 'not shown before it is answered');
   assert.equal(await page.evaluate(() => document.activeElement.name), 'digit');
   assert.equal(await page.isDisabled('#predict-value'), true);
@@ -84,7 +88,7 @@ test('a run predicted by keyboard and by pointer, one answer wrong', async () =>
     "Right: ';' is not a digit, so it adds nothing; it writes 0 into slot 0. Step 1 of 17: ';', slot 0");
   assert.equal(await stepShown(page), 1);
   assert.equal(await asked(page), null);
-  assert.equal(await page.evaluate(() => document.activeElement.id), 'scan', 'the focus goes back to where it was');
+  await page.waitForFunction(() => document.activeElement.id === 'scan'); // the focus goes back to where it was
 
   // By pointer.
   for (const k of [2, 3]) {

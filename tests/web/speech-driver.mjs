@@ -5,6 +5,7 @@
 //
 //   node speech-driver.mjs [URL]   (default: the site served from KELVASH_SITE)
 import { appendFileSync } from 'node:fs';
+import { execFileSync } from 'node:child_process';
 import { launch, serve } from './harness.mjs';
 
 const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
@@ -17,6 +18,10 @@ try {
   await page.evaluate(() => window.kelvashPlayground.firstRun);
   await page.selectOption('#step-speed', { label: 'Fast' });
   await pause(3000);
+  // The screen reader reads a page through once it loads; a key pressed
+  // stops it, as a listener's first key does (Control: stop speaking).
+  execFileSync('xdotool', ['key', 'ctrl']);
+  await pause(1000);
   mark('focus');
   await page.focus('#scan');
   await pause(4000);
@@ -28,16 +33,18 @@ try {
   mark('play');
   await page.keyboard.press(' ');
   await page.waitForFunction(() => document.getElementById('step-play').textContent === 'Play', null, { timeout: 20000 });
-  mark('played');
   await pause(3000);
+  mark('home');
   await page.keyboard.press('Home');
-  await pause(1500);
+  await pause(2000);
+  mark('predict');
   await page.check('#predict');
   await page.focus('#scan');
   await pause(3000);
   mark('ask');
   await page.keyboard.press('ArrowRight');
   await pause(3000);
+  mark('answer');
   await page.keyboard.press('ArrowDown'); // "not a digit", the right answer for ';'
   await pause(1500);
   mark('check');

@@ -387,4 +387,16 @@ test('the marks of the strip are explained in text, just scanned and next to sca
   assert.equal(await outline('#scan [data-position="15"].next'), 'dashed');
   assert.equal(await outline('.marks .cur'), 'solid');
   assert.equal(await outline('.marks .next'), 'dashed');
+  // Every mark of the strip is in the legend, and dashed means next to scan
+  // alone, with a control disabled, a character pointed at and the run stale.
+  for (const mark of ['cur', 'next', 'scanned', 'stop', 'key', 'digit', 'dead', 'link']) {
+    assert.equal(await page.locator(`.marks .ch.${mark}`).count() > 0, true, mark);
+  }
+  await page.hover('#scan [data-position="13"]');
+  await page.type('#statement', 'x');
+  const dashed = await page.$$eval('body *', (all) => all.filter((e) => {
+    const style = getComputedStyle(e);
+    return [style.outlineStyle, style.borderTopStyle, style.borderLeftStyle].includes('dashed');
+  }).map((e) => e.className));
+  assert.ok(dashed.length >= 2 && dashed.every((c) => c.split(' ').includes('next')), dashed.join());
 }));

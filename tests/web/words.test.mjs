@@ -4,7 +4,7 @@
 // table as of each step, the step that printed a line, and Play.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { verdict, scanNote, tableAt, runningTotal, stepName, stepValueText, lastStep } from '../../web/words.js';
+import { verdict, scanNote, tableAt, runningTotal, stepName, stepValueText, lastStep, stepText } from '../../web/words.js';
 import { fixesFor } from '../../web/fixes.js';
 import { stepOfLine, stepOfSlot, outputOf } from '../../web/stepper.js';
 import { outputLines } from '../../web/render.js';
@@ -87,6 +87,12 @@ test('the table as of each step: empty before the first, the run\'s own after th
   assert.deepEqual([0, 1, 3, 4].map((k) => stepName(run, k)),
     ['Before the first step', 'Step 1 of 3', 'Step 3 of 3', 'After the last step, 3 of 3']);
   assert.equal(stepValueText(run, 3), "Step 3 of 3: '1', slot 2, place value 10");
+  // After the last step, the total is the table's as the scan left it, which
+  // the reset dump has cleared by then.
+  const report = { token: 1, token_label: 'NUMBER', last_characters: [], rejections: [] };
+  assert.match(stepText({ ...run, ...report }, 4, info), /results: 12 is the final total, the sum of the table as the scan left it\.$/);
+  assert.match(stepText({ ...cleared, ...report, total: 12, table_cleared: true }, 4, info),
+    /results: 12 is the final total, the sum of the table before the reset dump cleared it\.$/);
 });
 
 test('the step that printed each line, and the slot each step owned', () => {

@@ -1,0 +1,52 @@
+// SPDX-License-Identifier: MIT
+// The stepper as a screen-reader user hears it: Orca under Xvfb, its speech
+// captured (orca_speech.sh), over speech-driver.mjs's steps 1 to 4, Play to
+// the end, and a predict answer checked. Each step is heard once and
+// briefly, the key help only as the strip gets the focus, nothing during
+// Play but where it stops, and the verdict before the step it lets through.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const KEY_HELP = 'The scan runs right to left';
+const words = (text) => text.split(/\s+/).filter(Boolean).length;
+
+test('each step heard once and briefly, Play quiet until it stops, the verdict first', { timeout: 300000 }, () => {
+  const scratch = mkdtempSync(path.join(tmpdir(), 'kelvash-speech-'));
+  try {
+    const out = path.join(scratch, 'speech.jsonl');
+    const npm = path.resolve(process.env.KELVASH_NPM ?? path.join(here, 'npm'));
+    const run = spawnSync(path.join(here, 'orca_speech.sh'), [path.join(here, 'speech-driver.mjs'), out], {
+      encoding: 'utf8',
+      env: { ...process.env, NODE_PATH: path.join(npm, 'node_modules') },
+    });
+    assert.equal(run.status, 0, run.stderr);
+    const heard = readFileSync(out, 'utf8').trim().split('\n').map((line) => JSON.parse(line));
+    const at = (mark) => heard.filter((u) => u.mark === mark).map((u) => u.speech);
+    console.log(heard.filter((u) => u.mark !== '').map((u) => `# ${u.mark}: ${u.speech}`).join('\n'));
+
+    assert.ok(at('focus').some((s) => s.startsWith(KEY_HELP)), 'the key help, as the strip gets the focus');
+    const steps = [[1, "Step 1 of 17: ';', slot 0"], [2, "Step 2 of 17: ')', slot 1"], [3, "Step 3 of 17: ']', slot 2"],
+      [4, "Step 4 of 17: '3', slot 3, place value 3"]];
+    for (const [k, said] of steps) assert.deepEqual(at(`step ${k}`), [said], `step ${k}`);
+    assert.deepEqual(at('play'), ['After the last step, 17 of 17'], 'nothing per step during Play, where it stops once');
+    assert.deepEqual(at('home'), ['Before the first step']);
+    assert.equal(at('ask').filter((s) => s.includes("what does ';' at position 16 do?")).length, 1, 'the question once');
+    const checked = at('check');
+    const verdict = checked.findIndex((s) => s.includes("Right: ';' is not a digit"));
+    assert.ok(verdict >= 0, 'the verdict is heard');
+    assert.ok(checked[verdict].indexOf('Right') < checked[verdict].indexOf('Step 1 of 17'), 'the verdict before the step');
+    assert.equal(checked.filter((s) => s.includes('Right:')).length, 1, 'the verdict once');
+    for (const { mark, speech } of heard.filter((u) => /^(step|play|home)/.test(u.mark))) {
+      assert.ok(!speech.includes(KEY_HELP), `${mark}: no key help`);
+      assert.ok(words(speech) <= 30, `${mark}: ${speech}`);
+    }
+  } finally {
+    rmSync(scratch, { recursive: true, force: true });
+  }
+});
