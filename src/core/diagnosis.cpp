@@ -129,8 +129,9 @@ int lower(int byte)
     return byte >= 'A' && byte <= 'Z' ? byte - 'A' + 'a' : byte;
 }
 
-// A byte as a diagnostic names it.
-std::string describe(int byte)
+}  // namespace
+
+std::string describe_byte(int byte)
 {
     switch (byte) {
         case -1:
@@ -154,6 +155,13 @@ std::string describe(int byte)
     static constexpr char hex[] = "0123456789ABCDEF";
     const auto value = static_cast<unsigned>(byte);
     return std::string("the byte 0x") + hex[(value >> 4U) & 0xFU] + hex[value & 0xFU];
+}
+
+namespace {
+
+std::string describe(int byte)
+{
+    return describe_byte(byte);
 }
 
 std::string where(const Place& place)
