@@ -24,7 +24,9 @@ class JsonWriter {
     void end_object();
     void begin_array();
     void end_array();
-    // Inside an object: the name of the member whose value comes next.
+    // Inside an object: the name of the member whose value comes next. A
+    // name is the program's own, ASCII with nothing to escape: it is copied
+    // as it is.
     void key(std::string_view name);
     void value(int number);
     void value(bool flag);
