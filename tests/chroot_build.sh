@@ -141,7 +141,7 @@ build() {  # <source release> <out dir>
         exit 1
     fi
     grep -m 1 -E '^[0-9]+% tests passed' "$out/autopkgtest.log"
-    grep -m 1 -E '^end-to-end +PASS$' "$out/autopkgtest.log"
+    sed -n '/@@@@ summary$/,$p' "$out/autopkgtest.log" | grep -E '^[^ ]+ +(PASS|FAIL|SKIP)'
     echo "chroot: built, checked and tested in a clean $suite root: $(basename "$changes")"
 }
 

@@ -45,16 +45,6 @@ case $condition in
     broken-pipe-ignored) broken_pipe env --ignore-signal=PIPE "$@" ;;
     full) "$@" >/dev/full ;;
     file-size-limit) env --default-signal=XFSZ prlimit --fsize=100 "$@" >"$scratch/limited" ;;
-    file-size-ignored)
-        # Under Wine, a command of its own first starts its server outside
-        # the limit (one started under it cannot write its files and
-        # crashes); the server stays 5 s after, for the run to find it.
-        case $1 in
-            *wine*)
-                wineserver -p5 </dev/null >/dev/null 2>&1 || true
-                "$1" cmd /c exit 0 </dev/null >/dev/null 2>&1 || true
-                ;;
-        esac
-        env --ignore-signal=XFSZ prlimit --fsize=100 "$@" >"$scratch/limited" ;;
+    file-size-ignored) env --ignore-signal=XFSZ prlimit --fsize=100 "$@" >"$scratch/limited" ;;
     *) echo "stream.sh: unknown condition '$condition'" >&2; exit 125 ;;
 esac

@@ -14,9 +14,11 @@ export async function run(bytes, mode = 'run') {
   if (!(bytes instanceof Uint8Array)) throw new TypeError('run: bytes must be a Uint8Array');
   const [module, info] = await Promise.all([interpreter, about]);
   if (!info.programs.some((p) => p.name === mode)) throw new RangeError(`run: unknown mode ${mode}`);
-  module.FS.writeFile(info.input, bytes.subarray(0, info.read_at_most));
+  const input = bytes.subarray(0, info.read_at_most);
+  module.HEAPU8.set(input, module._kelvash_web_input(input.length));
   const record = JSON.parse(module.UTF8ToString(module.ccall('kelvash_web_run', 'number', ['string'], [mode])));
   if (record.error) throw new Error(`run: ${record.error}`);
-  record.stdout = module.FS.readFile(info.output);
+  const output = module._kelvash_web_output();
+  record.stdout = module.HEAPU8.slice(output, output + module._kelvash_web_output_size());
   return record;
 }

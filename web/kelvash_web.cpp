@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
 // The playground's entry into the interpreter, compiled to WebAssembly. The
 // page asks kelvash_web_about what there is, writes the statement as the
-// input file into the in-memory file system, calls kelvash_web_run with a
-// program's name, and reads back the output file and the record of the run
-// as JSON. The page computes none of the interpreter's rules: whatever it
-// shows of a run comes from this record.
+// input file (kelvash_web_input; the files are in memory_files.cpp), calls
+// kelvash_web_run with a program's name, and reads back the output file
+// (kelvash_web_output) and the record of the run as JSON. The page computes
+// none of the interpreter's rules: whatever it shows of a run comes from this
+// record.
 #include <emscripten/emscripten.h>
 
 #include <cstdio>
@@ -13,11 +14,12 @@
 #include "core/record.hpp"
 #include "core/state.hpp"
 #include "io/output.hpp"
+#include "memory_files.hpp"
 #include "report/record_json.hpp"
 
 namespace {
 
-constexpr const char* OUTPUT_FILE = "/kelvash-output";
+using kelvash::web::OUTPUT_FILE;
 
 // The record of the longest run is about 35 KB.
 char json_buffer[1 << 16];
@@ -82,5 +84,22 @@ EMSCRIPTEN_KEEPALIVE const char* kelvash_web_run(const char* name)
     write_record(json, finish_record(), program->name, status);
     json.end_object();
     return finished(json);
+}
+
+// Where the page writes the `size` bytes of the input file.
+EMSCRIPTEN_KEEPALIVE unsigned char* kelvash_web_input(int size)
+{
+    return kelvash::web::set_input(static_cast<std::size_t>(size));
+}
+
+// The output file of the last run: its bytes, and how many.
+EMSCRIPTEN_KEEPALIVE const unsigned char* kelvash_web_output()
+{
+    return kelvash::web::output().data();
+}
+
+EMSCRIPTEN_KEEPALIVE int kelvash_web_output_size()
+{
+    return static_cast<int>(kelvash::web::output().size());
 }
 }
