@@ -37,6 +37,8 @@ test('what each link gives', () => {
 });
 
 test('a link written reads back as the run it names', () => {
+  // The check is FNV-1a: links made before and after a change of the page agree.
+  assert.deepEqual(['', '#s=YQ', '#s=YQ&k=1'].map(check), ['811c9dc5', 'f9a600e8', '9152a4a1']);
   const runs = [
     { bytes: bytes('\xef\xbb\xbfprintcal([1&2=3]);\r\n\0\xff'), program: 'reset', step: 4, version: '0.1.0', mode: 'predict' },
     { bytes: bytes(''), program: 'run', step: 0, version: 'a b&c=d#e', mode: null },
