@@ -12,7 +12,8 @@ checker=$1
 scratch=$2
 failures=0
 
-# name|contents as a printf format|whether a command must be given
+# name as a printf format|contents as a printf format|whether a command must
+# be given
 rows='a.txt|printcal([5]);\n|yes
 crlf.txt|printcal([5]);\r\n|yes
 sub/a.txt|printcal([5]);\n|yes
@@ -24,10 +25,12 @@ pct_x.txt|%%x;\n|yes
 pct_d.txt|printcal(%%d);\n|yes
 quote.txt|printcal('\''5'\'');\n|yes
 backslash.txt|printcal(\\n5);\n|yes
-tab.txt|printcal([5\t]);\n|no'
+tab.txt|printcal([5\t]);\n|no
+bell\a.txt|printcal([5]);\n|yes
+tab\t\001.txt|printcal([5]);\n|yes'
 
 fail() {
-    echo "$name: $*"
+    printf '%s\n' "$name: $*"
     failures=$((failures + 1))
 }
 
@@ -39,6 +42,9 @@ for row in $rows; do
 $row
 EOF
     IFS=$old_ifs
+    # shellcheck disable=SC2059 # the name is a printf format
+    name=$(printf "x$name")
+    name=${name#x}
     dir=$scratch/$(printf '%s' "$name" | tr -c 'A-Za-z0-9.\n' _)
     rm -rf "$dir" && mkdir -p "$dir/checked/sub" "$dir/written/sub" || exit 1
     # shellcheck disable=SC2059 # the contents are a printf format
@@ -54,10 +60,19 @@ EOF
 '
         continue
     fi
-    case ${command##*> } in
+    target=${command##*> }
+    case $target in
     -*) fail "the command names a file that begins with '-': $command" ;;
     esac
-    if ! (cd "$dir/written" && sh -c "$command"); then
+    # A control character is quoted as ls --quoting-style=shell-escape does,
+    # in $'...', which bash and zsh read but not every sh.
+    shell=sh
+    if [ "$(printf '%s' "$name" | tr -d '\001-\037')" != "$name" ]; then
+        shell=bash
+        quoted=$(cd "$dir/checked" && ls --quoting-style=shell-escape -d -- "$name")
+        [ "$target" = "$quoted" ] || fail "the command names the file $target, ls $quoted"
+    fi
+    if ! (cd "$dir/written" && "$shell" -c "$command"); then
         fail "the command failed: $command"
     elif [ "$(cat "$dir/written/$name"; printf x)" != "${statement}x" ]; then
         fail "'$command' writes $(od -An -c "$dir/written/$name"), not the statement"

@@ -18,10 +18,10 @@ status=0
 tr -d '\r' < "$work/out" > "$work/got"
 cat > "$work/expected" <<'END'
 sub\a\tf.txt: results: 15
-sub\b\tf.txt:1:15: error: the statement does not end with ';'
+sub\b\tf.txt:1:15: error: a line feed follows the ';'
     1 | printcal([5]);
       |               ^
-hint: the ';' is there, but a line feed follows it (an editor adds one at the end of a file); write the file without it, in PowerShell: Set-Content sub\b\tf.txt 'printcal([5]);' -NoNewline -Encoding ascii
+hint: the ';' must be the last character (an editor adds a line feed at the end of a file); write the file without it, in PowerShell: Set-Content sub\b\tf.txt 'printcal([5]);' -NoNewline -Encoding ascii
 sub/a/tf.txt: results: 15
 END
 if [ "$status" != 1 ] || ! cmp -s "$work/expected" "$work/got"; then

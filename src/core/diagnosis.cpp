@@ -129,8 +129,9 @@ int lower(int byte)
     return byte >= 'A' && byte <= 'Z' ? byte - 'A' + 'a' : byte;
 }
 
-// A byte as a diagnostic names it.
-std::string describe(int byte)
+}  // namespace
+
+std::string describe_byte(int byte)
 {
     switch (byte) {
         case -1:
@@ -154,6 +155,13 @@ std::string describe(int byte)
     static constexpr char hex[] = "0123456789ABCDEF";
     const auto value = static_cast<unsigned>(byte);
     return std::string("the byte 0x") + hex[(value >> 4U) & 0xFU] + hex[value & 0xFU];
+}
+
+namespace {
+
+std::string describe(int byte)
+{
+    return describe_byte(byte);
 }
 
 std::string where(const Place& place)
@@ -432,6 +440,58 @@ std::string_view without_final_line_ends(std::string_view text)
     return text;
 }
 
+// What mending the keyword costs: three letters changed at most.
+constexpr int LETTER_COST = 2;
+constexpr int OTHER_COST = 6;
+constexpr int MOST_COST = 3 * LETTER_COST;
+
+struct EditCost {
+    int taken = 0;  // bytes of the text the keyword's rest stands for
+    int cost = 0;
+};
+
+// The cheapest way to make a start of `typed` into `rest` (the keyword from
+// where it first differs): a letter dropped, added, changed or swapped
+// costs LETTER_COST, a byte of anything else OTHER_COST; of equal costs, the
+// one that takes more of the text.
+EditCost cheapest_edit(std::string_view typed, std::string_view rest)
+{
+    const int n = static_cast<int>(rest.size());
+    const int m = std::min(static_cast<int>(typed.size()), n + 3);
+    const auto at = [&](int k) {
+        return static_cast<unsigned char>(typed[static_cast<std::size_t>(k)]);
+    };
+    const auto wanted = [&](int i) {
+        return static_cast<unsigned char>(rest[static_cast<std::size_t>(i)]);
+    };
+    const auto lose = [&](int k) { return letter(at(k)) ? LETTER_COST : OTHER_COST; };
+    // cost[i][k]: typed[0, k) made into rest[0, i).
+    std::array<std::array<int, KEYWORD.size() + 4>, KEYWORD.size() + 1> cost{};
+    for (int k = 1; k <= m; ++k) {
+        cost[0][k] = cost[0][k - 1] + lose(k - 1);
+    }
+    for (int i = 1; i <= n; ++i) {
+        cost[i][0] = i * LETTER_COST;
+        for (int k = 1; k <= m; ++k) {
+            const int change = lower(at(k - 1)) == wanted(i - 1) ? 0 : lose(k - 1);
+            int best = std::min({cost[i - 1][k - 1] + change, cost[i - 1][k] + LETTER_COST,
+                                 cost[i][k - 1] + lose(k - 1)});
+            if (i > 1 && k > 1 && at(k - 1) == wanted(i - 2) && at(k - 2) == wanted(i - 1)) {
+                best = std::min(best, cost[i - 2][k - 2] + LETTER_COST);
+            }
+            cost[i][k] = best;
+        }
+    }
+    EditCost found;
+    for (int k = 1; k <= m; ++k) {
+        if (cost[n][k] <= cost[n][found.taken]) {
+            found.taken = k;
+        }
+    }
+    found.cost = cost[n][found.taken];
+    return found;
+}
+
 class Diagnoser {
    public:
     Diagnoser(const RunOutcome& outcome, const Subject& subject)
@@ -634,45 +694,14 @@ class Diagnoser {
     {
         const std::string_view text = loaded_.text();
         const std::string_view rest = KEYWORD.substr(static_cast<std::size_t>(position));
-        const int n = static_cast<int>(rest.size());
-        const int m = std::min(static_cast<int>(text.size()) - position, n + 3);
-        const auto at = [&](int k) { return static_cast<unsigned char>(text[position + k]); };
-        constexpr int LETTER = 2;
-        constexpr int OTHER = 6;
-        constexpr int MOST = 6;  // three letters
-        const auto lose = [&](int k) { return letter(at(k)) ? LETTER : OTHER; };
-        // cost[i][k]: text[position, position + k) made into rest[0, i).
-        std::array<std::array<int, KEYWORD.size() + 4>, KEYWORD.size() + 1> cost{};
-        for (int k = 0; k <= m; ++k) {
-            cost[0][k] = k == 0 ? 0 : cost[0][k - 1] + lose(k - 1);
-        }
-        for (int i = 1; i <= n; ++i) {
-            cost[i][0] = i * LETTER;
-            for (int k = 1; k <= m; ++k) {
-                const int wanted = static_cast<unsigned char>(rest[i - 1]);
-                const int change = at(k - 1) == wanted          ? 0
-                                   : lower(at(k - 1)) == wanted ? 0
-                                                                : lose(k - 1);
-                int best = std::min({cost[i - 1][k - 1] + change, cost[i - 1][k] + LETTER,
-                                     cost[i][k - 1] + lose(k - 1)});
-                if (i > 1 && k > 1 && at(k - 1) == rest[i - 2] && at(k - 2) == rest[i - 1]) {
-                    best = std::min(best, cost[i - 2][k - 2] + LETTER);
-                }
-                cost[i][k] = best;
-            }
-        }
-        int taken = 0;
-        for (int k = 1; k <= m; ++k) {
-            if (cost[n][k] <= cost[n][taken]) {
-                taken = k;
-            }
-        }
+        const EditCost best = cheapest_edit(text.substr(static_cast<std::size_t>(position)), rest);
+        const int taken = best.taken;
         const bool inserted = taken == 0;
         if (inserted && position == 0 && letter(loaded_.at(0))) {
             d.fault = Fault::keyword_missing;
             return;
         }
-        if (!inserted && cost[n][taken] > MOST) {
+        if (!inserted && best.cost > MOST_COST) {
             d.fault = Fault::keyword_missing;
             return;
         }
@@ -771,11 +800,11 @@ class Diagnoser {
             }
         }
         d.fault = Fault::no_terminator;
-        int end = length;
-        while (end > 0 && blank(loaded_.at(end - 1))) {
-            end -= 1;
+        int statement_end = length;
+        while (statement_end > 0 && blank(loaded_.at(statement_end - 1))) {
+            statement_end -= 1;
         }
-        d.fixes.push_back(replace("Add ';' at the end", end, length, ";"));
+        d.fixes.push_back(replace("Add ';' at the end", statement_end, length, ";"));
     }
 
     const RunOutcome& outcome_;
@@ -919,7 +948,7 @@ int column_in(const RunOutcome& outcome, const Place& place, ColumnUnit unit)
         }
         bool whole = i + more < static_cast<int>(bytes.size());
         for (int k = 1; whole && k <= more; ++k) {
-            const auto next = static_cast<unsigned char>(bytes[static_cast<std::size_t>(i + k)]);
+            const auto next = static_cast<unsigned char>(bytes[static_cast<std::size_t>(i) + k]);
             whole = (next & 0xC0U) == 0x80U;
             code = (code << 6U) | (next & 0x3FU);
         }

@@ -113,6 +113,10 @@ std::string loaded_bytes(const RunOutcome& outcome);
 // Applies a fix's edits to `bytes`.
 std::string apply_fix(std::string_view bytes, const Fix& fix);
 
+// A byte as the diagnoses name it: "a line feed", "a NUL byte", "'x'",
+// "the byte 0xE9", "the end of the file" for -1.
+std::string describe_byte(int byte);
+
 // A word as the platform's shell takes it back as the same bytes: as it is
 // when no character needs quoting, else in single quotes, a control byte in
 // $'...' ('a'$'\n''b', as GNU ls --quoting-style=shell-escape writes it).

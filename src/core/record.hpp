@@ -79,7 +79,7 @@ struct RunOutcome {
 
     // The bytes loaded, as they were read: the token dump empties the text
     // buffer before its run ends. text[0] to text[loaded - 1] are this run's.
-    char text[TEXT_CAPACITY];
+    char text[TEXT_CAPACITY] = {};
 
     // The state the run left, as finish_record copies it.
     int keyword_matched = 0;  // leading characters that matched the keyword

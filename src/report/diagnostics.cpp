@@ -15,8 +15,6 @@ namespace kelvash {
 
 namespace {
 
-constexpr std::string_view KEYWORD = "printcal";
-
 // Colours of the diagnostics, as compilers use them.
 constexpr std::string_view BOLD = "\33[1m";
 constexpr std::string_view ERROR_COLOUR = "\33[1;31m";

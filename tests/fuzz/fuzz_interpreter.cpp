@@ -180,6 +180,8 @@ Run run(const kelvash::Program& program)
     kelvash::output_to(memory);
     Run r;
     r.status = program.run();
+    // The record as a front end reads it: completed from the run's outcome.
+    kelvash::finish_record();
     const int flushed = kelvash::output_flush();
     kelvash::output_to(nullptr);
     std::fclose(memory);

@@ -140,9 +140,11 @@ check('hover on the keyword tells its check', hover['contents']['value'].startsw
 hints = client.request('textDocument/inlayHint', {'textDocument': {'uri': URI}, 'range': {
     'start': {'line': 0, 'character': 0}, 'end': {'line': 0, 'character': 17}}})['result']
 check('inlay hints of the place values', [h['label'] for h in hints] == ['=3', '=2', '=10'], hints)
+client.notify('textDocument/didSave', {'textDocument': {'uri': URI}})
 unknown = client.request('textDocument/definition', {'textDocument': {'uri': URI},
                                                      'position': {'line': 0, 'character': 0}})
-check('an unknown request gets MethodNotFound', unknown.get('error', {}).get('code') == -32601, unknown)
+check('didSave says nothing; an unknown request gets MethodNotFound',
+      unknown.get('error', {}).get('code') == -32601, unknown)
 client.notify('$/unknownNotification', {})
 client.notify('textDocument/didClose', {'textDocument': {'uri': URI}})
 closed = client.receive()['params']
