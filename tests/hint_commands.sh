@@ -54,6 +54,9 @@ EOF
     hint=$(cd "$dir/checked" && "$checker" -- "$name" | grep '^hint: ')
     [ -n "$hint" ] || fail "no hint"
     command=$(printf '%s\n' "$hint" | sed -n 's/.*: \(printf .*\)$/\1/p' | head -n 1)
+    if [ "$wanted" = no ]; then
+        [ -z "$command" ] || fail "a command for a statement it cannot write: $hint"
+    fi
     if [ -z "$command" ]; then
         [ "$wanted" = no ] || fail "no command in the hint: $hint"
         IFS='

@@ -708,13 +708,9 @@ class Diagnoser {
         // Only the bytes that change: the common ends are left alone.
         std::string_view typed =
             text.substr(static_cast<std::size_t>(position), static_cast<std::size_t>(taken));
+        // They differ at `position`, so only the ends after it can agree.
         std::string_view meant = rest;
-        int start = position;
-        while (!typed.empty() && !meant.empty() && typed.front() == meant.front()) {
-            typed.remove_prefix(1);
-            meant.remove_prefix(1);
-            start += 1;
-        }
+        const int start = position;
         while (!typed.empty() && !meant.empty() && typed.back() == meant.back()) {
             typed.remove_suffix(1);
             meant.remove_suffix(1);

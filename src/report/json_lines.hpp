@@ -3,12 +3,18 @@
 // record of the run as the playground gets it, and what the run printed.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 #include "report/checked.hpp"
 
 namespace kelvash {
+
+// The length of the well-formed UTF-8 sequence at `text[i]`, or 0 when
+// there is none there: a stray continuation byte, an overlong form, a
+// surrogate, a code point past U+10FFFF, or a sequence cut short.
+std::size_t utf8_sequence_length(std::string_view text, std::size_t i);
 
 // Whether `text` is well-formed UTF-8: no stray continuation byte, no
 // overlong form, no surrogate, no code point past U+10FFFF, no sequence cut
@@ -21,6 +27,10 @@ void as_utf8(std::string_view text, std::string& into);
 
 // Sets `into` to `bytes` in base64, padded with '='.
 void as_base64(std::string_view bytes, std::string& into);
+
+// Writes `bytes` in base64, padded with '=', at `out`, which has room for
+// (size + 2) / 3 * 4 characters; returns where they end.
+char* base64_to(std::string_view bytes, char* out);
 
 // Appends the line of the run that just ended, with its line feed, to
 // `into`. `path` is the path as given ("-" for standard input). When the

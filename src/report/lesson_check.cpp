@@ -66,11 +66,11 @@ std::string_view student_of(std::string_view folder)
 void csv_field(std::string_view text, std::string& row)
 {
     std::string field;
+    as_utf8(text, field);  // it starts the field afresh: the guard comes after
     if (!text.empty() &&
         std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos) {
-        field += '\'';
+        field.insert(0, 1, '\'');
     }
-    as_utf8(text, field);
     if (field.find_first_of(",\"\r\n") == std::string::npos) {
         row += field;
         return;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -82,6 +83,13 @@ const std::vector<FaultFile>& fault_files()
          "utf16-be"},
         {"printcl([1]);", "keyword-misspelled", 6, "printcal([1]);", nullptr},
         {"printcak([1]);", "keyword-misspelled", 7, "printcal([1]);", nullptr},
+        {"printcak", "keyword-misspelled", 7, "printcal", "no-terminator"},
+        {"PRINTCAL([1]);", "keyword-misspelled", 0, "printcal([1]);", nullptr},
+        {"pirntcla([1]);", "keyword-misspelled", 1, "printcal([1]);", nullptr},
+        {"p([1]);", "keyword-cut-short", 1, "printcal([1]);", nullptr},
+        {"printcal([1]);\n\0"s, "final-line-feed", 14, "printcal([1]);\0"s, nullptr},
+        {"printcal([1])\0\0"s, "no-terminator", 12, "printcal([1]);\0\0"s, nullptr},
+        {"printcal([1])\0\n"s, "no-terminator", 12, "printcal([1]);\0\n"s, nullptr},
         {"pirntcal([1]);", "keyword-misspelled", 1, "printcal([1]);", nullptr},
         {"Printcal([1]);", "keyword-misspelled", 0, "printcal([1]);", nullptr},
         {"prinntcal([1]);", "keyword-misspelled", 4, "printcal([1]);", nullptr},
@@ -131,6 +139,108 @@ TEST_F(DiagnosisTest, EachFaultFileItsCodePlaceAndFix)
     }
 }
 
+// The words of a diagnosis, as every front end shows them.
+TEST_F(DiagnosisTest, MessagesAndHintsInFull)
+{
+    struct Words {
+        std::string text;
+        const char* message;
+        const char* hint;
+    };
+    const Words rows[] = {
+        {"printcal([1 + 2]);\n", "a line feed follows the ';'",
+#ifdef _WIN32
+         "the ';' must be the last character (an editor adds a line feed at the end of a file); "
+         "write the file without it, in PowerShell: Set-Content tf.txt 'printcal([1 + 2]);' "
+         "-NoNewline -Encoding ascii"},
+#else
+         "the ';' must be the last character (an editor adds a line feed at the end of a file); "
+         "write the file without it: printf 'printcal([1 + 2]);' > tf.txt"},
+#endif
+        {"printcal([1\t]);\n", "a line feed follows the ';'",
+         "the ';' must be the last character (an editor adds a line feed at the end of a file); "
+         "write the file without it, with printf rather than echo"},
+        {"printcal([1\n2])\0;"s, "a NUL byte at line 2, column 4 ends the text",
+         "nothing after it is read; remove it"},
+        {"printcal([1]);\n //", "text follows the ';'",
+         "the ';' must be the last character; a line feed at line 1, column 15 comes after it"},
+        {"printcal([1])", "the statement does not end with ';'",
+         "the last character is ')'; the statement must end with ';'"},
+        {"printcl([1]);", "the statement does not begin with \"printcal\"",
+         "the first character that differs from \"printcal\" is 'l', where 'a' belongs"},
+        {"print([1]);", "the keyword \"printcal\" is cut short",
+         "the statement begins with \"print\" where \"printcal\" belongs"},
+        {"printcal(" + std::string(90, '1') + "\xE9);",
+         "the statement is longer than 99 characters",
+         "the 100th character, the byte 0xE9, is at line 1, column 100; at most 99 are read"},
+    };
+    for (const Words& row : rows) {
+        SCOPED_TRACE(testing::PrintToString(row.text));
+        const std::vector<Diagnosis> found = diagnoses_of(row.text);
+        ASSERT_FALSE(found.empty());
+        EXPECT_EQ(found.back().message, row.message);
+        EXPECT_EQ(found.back().hint, row.hint);
+    }
+}
+
+// The file faults from the record alone, whatever the platform lets a test
+// make: a file that may not be read, a folder.
+TEST_F(DiagnosisTest, FilesThatCannotBeUsed)
+{
+    struct Row {
+        bool cannot_open;
+        int error;
+        const char* code;
+        const char* message_start;
+    };
+    const Row rows[] = {
+        {true, EACCES, "permission-denied", "cannot open: "},
+        {true, EPERM, "permission-denied", "cannot open: "},
+        {true, EISDIR, "is-a-folder", "cannot open: "},
+        {false, EISDIR, "is-a-folder", "cannot read: "},
+        {false, EIO, "cannot-read", "cannot read: "},
+        {true, EIO, "cannot-open", "cannot open: "},
+    };
+    for (const Row& row : rows) {
+        RunOutcome outcome;
+        outcome.cannot_open = row.cannot_open;
+        outcome.cannot_read = !row.cannot_open;
+        outcome.error_number = row.error;
+        const std::vector<Diagnosis> found = diagnose(outcome, Subject{"a b.txt", "", false});
+        ASSERT_EQ(found.size(), 1U);
+        EXPECT_STREQ(found[0].code, row.code);
+        EXPECT_FALSE(found[0].placed);
+        EXPECT_EQ(found[0].message, row.message_start + std::string(std::strerror(row.error)));
+    }
+#ifndef _WIN32
+    RunOutcome denied;
+    denied.cannot_open = true;
+    denied.error_number = EACCES;
+    EXPECT_EQ(diagnose(denied, Subject{"a b.txt", "", false})[0].hint,
+              "you may not read 'a b.txt'; let yourself: chmod u+r 'a b.txt'");
+#endif
+}
+
+// A UTF-16 file becomes the same text in UTF-8, every code point in the
+// fewest bytes; a lone surrogate or an odd byte becomes U+FFFD.
+TEST_F(DiagnosisTest, UTF16ReEncodedAsItsOwnText)
+{
+    const auto mended = [](const std::string& units) {
+        const std::vector<Diagnosis> found = diagnoses_of("\xFF\xFE"s + units);
+        EXPECT_FALSE(found.empty());
+        EXPECT_FALSE(found.front().fixes.empty());
+        return apply_fix(loaded_bytes(run_record), found.front().fixes.front());
+    };
+    EXPECT_EQ(mended("\x7F\0\x80\0\xFF\x07\0\x08\xFF\xFF"s),
+              "\x7F\xC2\x80\xDF\xBF\xE0\xA0\x80\xEF\xBF\xBF");
+    // U+1F600 as a pair, then a high surrogate alone, a low one alone, an odd byte.
+    EXPECT_EQ(mended("\x3D\xD8\x00\xDE\x3D\xD8\x41\0\x00\xDC\x41"s),
+              "\xF0\x9F\x98\x80\xEF\xBF\xBD\x41\xEF\xBF\xBD\xEF\xBF\xBD");
+    const std::vector<Diagnosis> big = diagnoses_of("\xFE\xFF\xD8\x3D\xDE\x00\0;"s);
+    ASSERT_FALSE(big.empty());
+    EXPECT_EQ(apply_fix(loaded_bytes(run_record), big[0].fixes.at(0)), "\xF0\x9F\x98\x80;");
+}
+
 TEST_F(DiagnosisTest, HintsNameTheInputAsAShellTakesIt)
 {
     const std::vector<Diagnosis> found =
@@ -150,6 +260,7 @@ TEST_F(DiagnosisTest, HintsNameTheInputAsAShellTakesIt)
         << utf16[0].hint;
     EXPECT_EQ(diagnoses_of("\xFE\xFF\0p"s)[0].hint.find("PowerShell"), std::string::npos);
     EXPECT_EQ(shell_quoted("a\nb"), R"('a'$'\n''b')");
+    EXPECT_EQ(shell_quoted("\a\r\x06\x0E"), R"(''$'\a\r\006\016')");
     EXPECT_EQ(shell_quoted("-x"), "./-x");
 }
 
@@ -189,7 +300,7 @@ TEST_F(DiagnosisTest, UnmetExpectationsSayWhatWasExpected)
 
 TEST_F(DiagnosisTest, ColumnsInBytesCharactersAndScreenColumns)
 {
-    // A tab, a two-byte é and a wide 中 before the ';' that is missing... at the end.
+    // A tab, a two-byte é and a wide 中 before the ';' that is missing.
     const std::vector<Diagnosis> found = diagnoses_of("printcal([1]\t\xC3\xA9\xE4\xB8\xAD)");
     ASSERT_FALSE(found.empty());
     const Place& place = found[0].place;
@@ -197,6 +308,33 @@ TEST_F(DiagnosisTest, ColumnsInBytesCharactersAndScreenColumns)
     EXPECT_EQ(column_in(run_record, place, ColumnUnit::byte), 19);
     EXPECT_EQ(column_in(run_record, place, ColumnUnit::character), 16);
     EXPECT_EQ(column_in(run_record, place, ColumnUnit::display), 20);
+
+    // The columns of the last 'x' of "x" + each of these + "x".
+    struct Row {
+        std::string before;
+        int character;
+        int display;
+    };
+    const Row rows[] = {
+        {"234567\t", 9, 9},                          // a tab on the 8th column goes to the 9th
+        {"\t", 3, 9},                                // and on the 2nd too
+        {"\xC2\x80\xDF\xBF", 4, 4},                  // the first and last two-byte leads
+        {"\xE0\xA0\x80\xEF\xBF\xBD", 4, 4},          // three bytes, narrow
+        {"\xF0\x90\x80\x80\xF4\x8F\xBF\xBF", 4, 4},  // four bytes, narrow
+        {"\xE4\xB8\xAD\xF0\x9F\x98\x80", 4, 6},      // wide: U+4E2D and U+1F600
+        {"\xE1\x84\x80\xEA\xB0\x80", 4, 6},          // wide: U+1100 and U+AC00
+        {"\xC1\xF5\xFF\x80", 6, 18},                 // bytes that are no character: \ooo each
+        {"\xE4\xB8", 4, 10},                         // a sequence cut short
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::PrintToString(row.before));
+        diagnoses_of("x" + row.before + "x");
+        const int position = static_cast<int>(row.before.size()) + 1;
+        const Place x{position, 1, position + 1, 'x'};
+        EXPECT_EQ(column_in(run_record, x, ColumnUnit::character), row.character);
+        EXPECT_EQ(column_in(run_record, x, ColumnUnit::display), row.display);
+        EXPECT_EQ(column_in(run_record, x, ColumnUnit::byte), position + 1);
+    }
 }
 
 // ASCII text as UTF-16 with its byte-order mark.
