@@ -54,6 +54,7 @@ function render(state, before, action) {
     const opened = showPredict(state, before, words.lastStep(state.shown.record));
     if (opened) {
       back = document.activeElement;
+      view.showAsked(state.shown.record, state.predict.asking, drawn.cells);
       $('prediction').querySelector(state.predict.asking > words.stepCount(state.shown.record)
         ? '#predict-total' : '[name=digit]').focus();
     }

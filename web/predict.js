@@ -20,6 +20,16 @@ export function question(record, k) {
   return { k, kind: 'step', text: `Step ${k} of ${steps.length}: what does ${charName(step.byte)} at position ${step.position} do?`, answer };
 }
 
+// What the step asked about starts from, as its verdict cites it: the
+// exponent and the slot the step before left; '' for the first step and the
+// total.
+export function startsFrom(record, k) {
+  const before = record.scan?.steps[k - 2];
+  if (!before || k > record.scan.steps.length) return '';
+  return `Step ${k - 1} left exponent ${before.exponent} (the place value of the next digit) and`
+    + ` put_numresults ${before.put_numresults} (the next slot).`;
+}
+
 // An answer as the verdict cites it.
 const shown = (value) => (value == null ? 'blank' : typeof value === 'string' ? `"${value}", which is not a number` : value);
 
@@ -87,6 +97,7 @@ export function showPredict(state, before, last) {
     form.dataset.kind = q.kind;
     // Heard as the form's name, as the focus goes into it: not twice.
     $('prediction-question').textContent = q.text;
+    $('prediction-from').textContent = startsFrom(record, predict.asking);
     for (const id of ['predict-value', 'predict-slot']) $(id).disabled = true;
   }
   form.hidden = predict.asking === null;

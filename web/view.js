@@ -209,6 +209,19 @@ export function showSliderValue(record, k, said = null) {
   slider.setAttribute('aria-valuetext', said ?? words.stepValueText(record, k));
 }
 
+// Before a question on step k: its character scrolled into the strip's
+// view, and the question in the window.
+export function showAsked(record, k, cells) {
+  const cell = cells[record.scan?.steps[k - 1]?.position];
+  const strip = $('scan');
+  if (cell) {
+    const left = cell.getBoundingClientRect().left - strip.getBoundingClientRect().left;
+    if (left < cell.offsetWidth || left + 2 * cell.offsetWidth > strip.clientWidth) strip.scrollLeft += left - strip.clientWidth / 2;
+  }
+  const form = $('prediction').getBoundingClientRect();
+  if (form.bottom > innerHeight) scrollBy(0, form.bottom - innerHeight + 4);
+}
+
 // Keeps the step controls, the character shown and its words in the window,
 // and the output's lines (rows, those of `indexes` shown) in their panel.
 export function keepInView(rows, indexes) {

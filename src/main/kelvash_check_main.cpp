@@ -74,12 +74,11 @@ void check(Run& run, std::string_view arg)
         checked.shown = "<stdin>";
         input_from_standard_input();
     } else {
-        file_of(arg, run.file, checked.from_folder);
-        checked.shown = run.file;
-        input_from_file(run.file.c_str());
         // A regular file in one read; any other, or a failure, the run opens
         // and tells itself.
-        std::FILE* read_ahead = open_read_ahead(run.file.c_str());
+        std::FILE* read_ahead = read_input_ahead(arg, run.file, checked.from_folder);
+        checked.shown = run.file;
+        input_from_file(run.file.c_str());
         if (read_ahead != nullptr) {
             input_from_stream(read_ahead);
         }

@@ -6,6 +6,8 @@
 #include <algorithm>
 
 #include "core/diagnosis.hpp"
+#include "core/input.hpp"
+#include "io/waiting_read.hpp"
 
 namespace kelvash {
 
@@ -17,15 +19,11 @@ bool is_folder(const std::string& path)
     return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-}  // namespace
-
-void file_of(std::string_view path, std::string& file, bool& from_folder)
+// Sets `file` to the tf.txt in the folder `path`, joined with the separator
+// that the path uses.
+void join_input_file(std::string_view path, std::string& file)
 {
     file.assign(path);
-    from_folder = is_folder(file);
-    if (!from_folder) {
-        return;
-    }
     char separator = '/';
 #ifdef _WIN32
     if (path.find('\\') != std::string_view::npos) {
@@ -35,7 +33,62 @@ void file_of(std::string_view path, std::string& file, bool& from_folder)
     if (!file.empty() && file.back() != '/' && file.back() != separator) {
         file.push_back(separator);
     }
-    file.append("tf.txt");
+    file.append(INPUT_FILE);
+}
+
+bool named_input_file(std::string_view path)
+{
+    const std::string_view name = INPUT_FILE;
+    if (path.size() < name.size() || path.substr(path.size() - name.size()) != name) {
+        return false;
+    }
+    const std::size_t before = path.size() - name.size();
+#ifdef _WIN32
+    const bool separated = before == 0 || path[before - 1] == '/' || path[before - 1] == '\\';
+#else
+    const bool separated = before == 0 || path[before - 1] == '/';
+#endif
+    return separated;
+}
+
+}  // namespace
+
+void file_of(std::string_view path, std::string& file, bool& from_folder)
+{
+    file.assign(path);
+    from_folder = is_folder(file);
+    if (from_folder) {
+        join_input_file(path, file);
+    }
+}
+
+std::FILE* read_input_ahead(std::string_view path, std::string& file, bool& from_folder)
+{
+    bool tried = false;
+    bool tried_folder = false;
+    if (!path.empty()) {
+        // A regular file opened as path/tf.txt means a folder at path, and
+        // one opened as the path itself means no folder there: as file_of
+        // would have found.
+        tried_folder = !named_input_file(path);
+        if (tried_folder) {
+            join_input_file(path, file);
+        } else {
+            file.assign(path);
+        }
+        from_folder = tried_folder;
+        if (std::FILE* in = open_read_ahead(file.c_str())) {
+            return in;
+        }
+        tried = true;
+    }
+    file_of(path, file, from_folder);
+    // The file tried already is not opened again: the writer of a FIFO would
+    // see one more reader come and go.
+    if (tried && from_folder == tried_folder) {
+        return nullptr;
+    }
+    return open_read_ahead(file.c_str());
 }
 
 }  // namespace kelvash

@@ -2,6 +2,7 @@
 // The file that a path given to kelvash-check stands for.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -11,6 +12,12 @@ namespace kelvash {
 // tf.txt in it, joined with the separator that the path uses. `from_folder`
 // tells which.
 void file_of(std::string_view path, std::string& file, bool& from_folder);
+
+// As file_of, and the file read ahead (open_read_ahead), or null when it
+// cannot be: the run then opens it and tells why. The likely file is tried
+// first, which spares the stat that tells a folder from a file: the path
+// itself when it is named tf.txt, otherwise the tf.txt in it.
+std::FILE* read_input_ahead(std::string_view path, std::string& file, bool& from_folder);
 
 }  // namespace kelvash
 

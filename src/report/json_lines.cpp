@@ -5,12 +5,7 @@
 
 namespace kelvash {
 
-namespace {
-
-// The length of the well-formed UTF-8 sequence at `i`, or 0 when there is
-// none: a stray continuation byte, an overlong form, a surrogate, or a code
-// point past U+10FFFF.
-std::size_t utf8_length(std::string_view text, std::size_t i)
+std::size_t utf8_sequence_length(std::string_view text, std::size_t i)
 {
     const auto lead = static_cast<unsigned char>(text[i]);
     std::size_t more = 0;
@@ -44,12 +39,19 @@ std::size_t utf8_length(std::string_view text, std::size_t i)
     return more + 1;
 }
 
-}  // namespace
-
 bool valid_utf8(std::string_view text)
 {
     for (std::size_t i = 0; i < text.size();) {
-        const std::size_t length = utf8_length(text, i);
+        // Most of what is checked is ASCII, eight bytes at a time.
+        if (text.size() - i >= 8 && ascii_word(text.data() + i)) {
+            i += 8;
+            continue;
+        }
+        if (static_cast<unsigned char>(text[i]) < 0x80) {
+            i += 1;
+            continue;
+        }
+        const std::size_t length = utf8_sequence_length(text, i);
         if (length == 0) {
             return false;
         }
@@ -63,7 +65,7 @@ void as_utf8(std::string_view text, std::string& into)
 {
     into.clear();
     for (std::size_t i = 0; i < text.size();) {
-        const std::size_t length = utf8_length(text, i);
+        const std::size_t length = utf8_sequence_length(text, i);
         if (length == 0) {
             into += "\xEF\xBF\xBD";
             i += 1;
@@ -74,49 +76,55 @@ void as_utf8(std::string_view text, std::string& into)
     }
 }
 
-void as_base64(std::string_view bytes, std::string& into)
+char* base64_to(std::string_view bytes, char* out)
 {
     static constexpr char digits[] =
         "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    into.clear();
-    for (std::size_t i = 0; i < bytes.size(); i += 3) {
-        const std::size_t left = bytes.size() - i;
-        unsigned value = static_cast<unsigned char>(bytes[i]) << 16U;
-        if (left > 1) {
-            value |= static_cast<unsigned char>(bytes[i + 1]) << 8U;
-        }
-        if (left > 2) {
-            value |= static_cast<unsigned char>(bytes[i + 2]);
-        }
-        into.push_back(digits[(value >> 18U) & 63U]);
-        into.push_back(digits[(value >> 12U) & 63U]);
-        into.push_back(left > 1 ? digits[(value >> 6U) & 63U] : '=');
-        into.push_back(left > 2 ? digits[value & 63U] : '=');
+    const auto byte = [&bytes](std::size_t i) {
+        return static_cast<unsigned>(static_cast<unsigned char>(bytes[i]));
+    };
+    std::size_t i = 0;
+    for (; bytes.size() - i >= 3; i += 3) {
+        const unsigned value = byte(i) << 16U | byte(i + 1) << 8U | byte(i + 2);
+        out[0] = digits[(value >> 18U) & 63U];
+        out[1] = digits[(value >> 12U) & 63U];
+        out[2] = digits[(value >> 6U) & 63U];
+        out[3] = digits[value & 63U];
+        out += 4;
     }
+    const std::size_t left = bytes.size() - i;
+    if (left > 0) {
+        const unsigned value = byte(i) << 16U | (left > 1 ? byte(i + 1) << 8U : 0U);
+        out[0] = digits[(value >> 18U) & 63U];
+        out[1] = digits[(value >> 12U) & 63U];
+        out[2] = left > 1 ? digits[(value >> 6U) & 63U] : '=';
+        out[3] = '=';
+        out += 4;
+    }
+    return out;
 }
 
-// The buffers are kept from input to input.
+void as_base64(std::string_view bytes, std::string& into)
+{
+    into.resize((bytes.size() + 2) / 3 * 4);
+    base64_to(bytes, into.data());
+}
+
+// The line is made in a buffer kept from input to input, and goes to
+// `into` in one copy.
 void write_json_line(const Checked& checked, std::string_view path, std::string& into)
 {
     static char buffer[1 << 17];  // the longest record with its output is about 60 KB
-    static std::string shown;
-    static std::string base64;
-    static std::string path_base64;
     const std::string_view path_bytes = path == "-" ? path : checked.shown;
-    as_utf8(path_bytes, shown);
-    // A path that is not text is also given as its bytes, for a script to
-    // open it again.
-    const bool path_is_text = valid_utf8(path_bytes);
-    if (!path_is_text) {
-        as_base64(path_bytes, path_base64);
-    }
-    as_base64(checked.printed, base64);
     JsonWriter json{buffer};
     json.begin_object();
-    json.field("path", std::string_view(shown));
-    if (!path_is_text) {
+    json.key("path");
+    json.text_value(path_bytes);
+    // A path that is not text is also given as its bytes, for a script to
+    // open it again.
+    if (!valid_utf8(path_bytes)) {
         json.key("path_base64");
-        json.plain_value(path_base64);
+        json.base64_value(path_bytes);
     }
     const RunRecord& record = finish_record();
     write_record(json, record, checked.program->name, checked.status, subject_of(checked));
@@ -128,7 +136,7 @@ void write_json_line(const Checked& checked, std::string_view path, std::string&
         json.end_object();
     }
     json.key("stdout_base64");
-    json.plain_value(base64);
+    json.base64_value(checked.printed);
     if (valid_utf8(checked.printed)) {
         json.field("stdout", checked.printed);
     }
@@ -136,7 +144,8 @@ void write_json_line(const Checked& checked, std::string_view path, std::string&
     if (json.failed()) {
         JsonWriter error{buffer};
         error.begin_object();
-        error.field("path", std::string_view(shown));
+        error.key("path");
+        error.text_value(path_bytes);
         error.field("error", "the record does not fit in its buffer");
         error.end_object();
         into += error.text();

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "report/record_json.hpp"
 
+#include <array>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 
 #include "core/diagnosis.hpp"
@@ -72,15 +74,32 @@ void JsonWriter::end_array()
 
 void JsonWriter::key(std::string_view name)
 {
-    value(name);
-    put(":");
+    separate();
+    // A line of the checker has some forty names.
+    if (char* out = room(name.size() + 3)) {
+        *out++ = '"';
+        std::memcpy(out, name.data(), name.size());
+        out += name.size();
+        *out++ = '"';
+        *out++ = ':';
+        written_to(out);
+    } else {
+        put("\"");
+        put(name);
+        put("\":");
+    }
     after_key_ = true;
 }
 
 void JsonWriter::value(int number)
 {
     separate();
-    char digits[16];
+    constexpr std::size_t widest = 11;  // -2147483648
+    if (char* out = room(widest)) {
+        written_to(std::to_chars(out, out + widest, number).ptr);
+        return;
+    }
+    char digits[widest];
     const char* end = std::to_chars(digits, digits + sizeof digits, number).ptr;
     put(std::string_view{digits, static_cast<std::size_t>(end - digits)});
 }
@@ -91,33 +110,142 @@ void JsonWriter::value(bool flag)
     put(flag ? "true" : "false");
 }
 
-// Quotes and backslashes escaped, control characters as \u00XX; every other
-// byte as it is.
-void JsonWriter::value(std::string_view text)
-{
-    separate();
-    put("\"");
-    static constexpr char HEX[] = "0123456789abcdef";
-    // Runs of bytes that need no escape go in one copy: most of a run's
-    // output, in base64 or as text, is such a run.
-    std::size_t plain = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        if (byte != '"' && byte != '\\' && byte >= 0x20) {
-            continue;
-        }
-        put(text.substr(plain, i - plain));
-        plain = i + 1;
-        if (byte == '"' || byte == '\\') {
-            const char escaped[2] = {'\\', text[i]};
-            put(std::string_view{escaped, 2});
-        } else {
-            const char escaped[6] = {'\\', 'u', '0', '0', HEX[byte >> 4U], HEX[byte & 0xfU]};
-            put(std::string_view{escaped, 6});
+namespace {
+
+// What a byte of a string is to JSON: itself, a byte to escape, or the first
+// of a UTF-8 sequence (itself too, unless the string must be made text).
+enum ByteKind : unsigned char { plain_byte, escaped_byte, high_byte };
+
+constexpr std::array<ByteKind, 256> BYTE_KINDS = [] {
+    std::array<ByteKind, 256> kinds{};
+    for (std::size_t byte = 0; byte < kinds.size(); ++byte) {
+        if (byte < 0x20 || byte == '"' || byte == '\\') {
+            kinds[byte] = escaped_byte;
+        } else if (byte >= 0x80) {
+            kinds[byte] = high_byte;
         }
     }
-    put(text.substr(plain));
+    return kinds;
+}();
+
+constexpr std::string_view REPLACEMENT = "\xEF\xBF\xBD";  // U+FFFD
+
+// Straight into a buffer known to have room.
+struct Direct {
+    char* out;
+    void bytes(std::string_view piece)
+    {
+        std::memcpy(out, piece.data(), piece.size());
+        out += piece.size();
+    }
+};
+
+// Quotes and backslashes escaped, control characters as \u00XX; every other
+// byte as it is, or with `as_text` each byte that is not part of well-formed
+// UTF-8 as U+FFFD. Runs of bytes that need neither go in one piece.
+// Whether none of the eight bytes at `at` needs escaping, nor, with
+// `as_text`, a look at its UTF-8.
+bool plain_word(const char* at, bool as_text)
+{
+    const std::uint64_t word = word_at(at);
+    return !has_byte_below(word, 0x20) && !has_byte_below(word ^ (EACH_BYTE * '"'), 1) &&
+           !has_byte_below(word ^ (EACH_BYTE * '\\'), 1) && !(as_text && (word & HIGH_BITS) != 0);
+}
+
+template <typename Sink>
+void escape(std::string_view text, bool as_text, Sink& sink)
+{
+    static constexpr char HEX[] = "0123456789abcdef";
+    std::size_t plain = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        // Most bytes need nothing: eight at a time.
+        if (text.size() - i >= 8 && plain_word(text.data() + i, as_text)) {
+            i += 8;
+            continue;
+        }
+        const auto byte = static_cast<unsigned char>(text[i]);
+        const ByteKind kind = BYTE_KINDS[byte];
+        if (kind == plain_byte || (kind == high_byte && !as_text)) {
+            i += 1;
+            continue;
+        }
+        if (kind == high_byte) {
+            const std::size_t length = utf8_sequence_length(text, i);
+            if (length > 0) {
+                i += length;
+                continue;
+            }
+        }
+        sink.bytes(text.substr(plain, i - plain));
+        if (kind == high_byte) {
+            sink.bytes(REPLACEMENT);
+        } else if (byte == '"' || byte == '\\') {
+            const char escaped[2] = {'\\', text[i]};
+            sink.bytes(std::string_view{escaped, 2});
+        } else {
+            const char escaped[6] = {'\\', 'u', '0', '0', HEX[byte >> 4U], HEX[byte & 0xfU]};
+            sink.bytes(std::string_view{escaped, 6});
+        }
+        i += 1;
+        plain = i;
+    }
+    sink.bytes(text.substr(plain));
+}
+
+}  // namespace
+
+struct JsonWriter::Piecewise {
+    JsonWriter& json;
+    void bytes(std::string_view piece)
+    {
+        json.put(piece);
+    }
+};
+
+void JsonWriter::string(std::string_view text, bool as_text)
+{
+    separate();
+    // A byte takes at most six (\u00XX); with its quotes, a string that may
+    // take the most fits in one go nearly always.
+    if (char* out = room(text.size() * 6 + 2)) {
+        Direct direct{out};
+        *direct.out++ = '"';
+        escape(text, as_text, direct);
+        *direct.out++ = '"';
+        written_to(direct.out);
+        return;
+    }
+    Piecewise piecewise{*this};
     put("\"");
+    escape(text, as_text, piecewise);
+    put("\"");
+}
+
+void JsonWriter::value(std::string_view text)
+{
+    string(text, false);
+}
+
+void JsonWriter::text_value(std::string_view bytes)
+{
+    string(bytes, true);
+}
+
+void JsonWriter::base64_value(std::string_view bytes)
+{
+    separate();
+    const std::size_t length = (bytes.size() + 2) / 3 * 4;
+    char* out = room(length + 2);
+    if (out == nullptr) {
+        if (!failed_) {
+            fail();
+        }
+        return;
+    }
+    *out++ = '"';
+    out = base64_to(bytes, out);
+    *out++ = '"';
+    written_to(out);
 }
 
 void JsonWriter::numbers(std::span<const int> values)
@@ -140,11 +268,15 @@ void JsonWriter::numbers(std::span<const int> values)
         if (i > 0) {
             *out++ = ',';
         }
-        out = std::to_chars(out, out + widest, values[i]).ptr;
+        // Most slots of the table are 0.
+        if (values[i] == 0) {
+            *out++ = '0';
+        } else {
+            out = std::to_chars(out, out + widest, values[i]).ptr;
+        }
     }
     *out++ = ']';
-    *out = '\0';
-    used_ = static_cast<std::size_t>(out - buffer_.data());
+    written_to(out);
 }
 
 void JsonWriter::null()
@@ -193,14 +325,12 @@ void write_range(JsonWriter& json, std::string_view name, int from, int to)
 // string must be UTF-8.
 void write_text(JsonWriter& json, std::string_view name, std::string_view text)
 {
-    static std::string utf8;
-    as_utf8(text, utf8);
-    json.field(name, std::string_view(utf8));
+    json.key(name);
+    json.text_value(text);
 }
 
 void write_fixes(JsonWriter& json, const std::vector<Fix>& fixes)
 {
-    static std::string base64;
     json.key("fixes");
     json.begin_array();
     for (const Fix& fix : fixes) {
@@ -212,8 +342,8 @@ void write_fixes(JsonWriter& json, const std::vector<Fix>& fixes)
             json.begin_object();
             json.field("start", edit.start);
             json.field("end", edit.end);
-            as_base64(edit.insert, base64);
-            json.field("insert_base64", std::string_view(base64));
+            json.key("insert_base64");
+            json.base64_value(edit.insert);
             json.end_object();
         }
         json.end_array();

@@ -24,7 +24,9 @@ class JsonWriter {
     void end_object();
     void begin_array();
     void end_array();
-    // Inside an object: the name of the member whose value comes next.
+    // Inside an object: the name of the member whose value comes next. A
+    // name is the program's own, ASCII with nothing to escape: it is copied
+    // as it is.
     void key(std::string_view name);
     void value(int number);
     void value(bool flag);
@@ -37,7 +39,7 @@ class JsonWriter {
     // An array of numbers, written in one go: the place-value table is a
     // hundred of them on every line of the checker.
     void numbers(std::span<const int> values);
-    // A string known to hold nothing to escape (base64, say), copied whole.
+    // A string known to hold nothing to escape, copied whole.
     void plain_value(std::string_view text)
     {
         separate();
@@ -45,6 +47,12 @@ class JsonWriter {
         put(text);
         put("\"");
     }
+    // Bytes that need not be text (a path, a message naming one): each byte
+    // that is not part of well-formed UTF-8 becomes U+FFFD, as a JSON string
+    // must be UTF-8.
+    void text_value(std::string_view bytes);
+    // Any bytes, as a string of their base64, padded with '='.
+    void base64_value(std::string_view bytes);
 
     template <typename T>
     void field(std::string_view name, T v)
@@ -81,6 +89,24 @@ class JsonWriter {
     }
     void open(char bracket);
     void close(char bracket);
+    void string(std::string_view text, bool as_text);
+    // Writes what does not fit in one go, each piece checked (put).
+    struct Piecewise;
+    // Where `most` more bytes and the NUL after them can be written in one
+    // go, or null when they might not fit: the caller then writes piece by
+    // piece, so that only what is really written can make the document fail.
+    char* room(std::size_t most)
+    {
+        if (failed_ || most >= buffer_.size() - used_) {
+            return nullptr;
+        }
+        return buffer_.data() + used_;
+    }
+    void written_to(char* end)
+    {
+        used_ = static_cast<std::size_t>(end - buffer_.data());
+        *end = '\0';
+    }
     void put(std::string_view piece)
     {
         if (failed_) {

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-// The link to a run: read and written in node, what each part of the
-// address gives and that every link written reads back as the run it names;
-// in the page, the address following the run and step on screen, a link
-// opening its program at its step, the version shown, and a link made by
-// another version or naming an unknown program told.
+// The link to a run in the page (its reading and writing are tested in
+// node, rules.test.mjs): the address following the run and step on screen,
+// a link opening its program at its step, the version shown, a link made by
+// another version or naming an unknown program told, predict mode, and a
+// damaged link named.
 import { test } from 'node:test';
 import { playgroundSuite, runStatement } from './harness.mjs';
 import assert from 'node:assert/strict';
@@ -11,46 +11,9 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
-const { formatLink, parseLink, check } = await import(path.join(here, '../../web/link.js'));
+const { formatLink, parseLink } = await import(path.join(here, '../../web/link.js'));
 const b64 = (text) => Buffer.from(text, 'latin1').toString('base64url');
 const bytes = (text) => new Uint8Array(Buffer.from(text, 'latin1'));
-const none = { program: null, step: null, version: null, mode: null };
-
-test('what each link gives', () => {
-  const cases = [
-    ['', null],
-    ['#x=1', null],
-    [`#s=${b64('printcal([1]);')}`, { bytes: bytes('printcal([1]);'), ...none }],
-    ['#s=', { bytes: bytes(''), ...none }],
-    [`#s=${b64('a')}&p=tokens&k=7&v=0.1.0`, { bytes: bytes('a'), ...none, program: 'tokens', step: 7, version: '0.1.0' }],
-    [`#s=${b64('a')}&m=predict`, { bytes: bytes('a'), ...none, mode: 'predict' }],
-    // The check of what comes before it: right, then the link cut short or changed.
-    [`#s=${b64('a')}&k=1&c=${check(`#s=${b64('a')}&k=1`)}`, { bytes: bytes('a'), ...none, step: 1 }],
-    [`#s=${b64('a')}&k=1&c=${check(`#s=${b64('a')}&k=1`).slice(0, 5)}`, { damaged: true }],
-    [`#s=${b64('ab')}&k=1&c=${check(`#s=${b64('a')}&k=1`)}`, { damaged: true }],
-    [`#s=${b64('a')}&v=1.0.0%2Bdev&k=0`, { bytes: bytes('a'), ...none, step: 0, version: '1.0.0+dev' }],
-    [`#s=${b64('a')}&k=-1&p=%E0`, { bytes: bytes('a'), ...none }],
-    [`#s=${b64('a')}&k=2.5&k=3`, { bytes: bytes('a'), ...none }],
-    [`#s=${b64('a')}&zz=1&k=12`, { bytes: bytes('a'), ...none, step: 12 }],
-    ['#s=not base64!', { broken: true }],
-    ['#s=a+b', { broken: true }],
-  ];
-  for (const [hash, want] of cases) assert.deepEqual(parseLink(hash), want, hash);
-});
-
-test('a link written reads back as the run it names', () => {
-  const runs = [
-    { bytes: bytes('\xef\xbb\xbfprintcal([1&2=3]);\r\n\0\xff'), program: 'reset', step: 4, version: '0.1.0', mode: 'predict' },
-    { bytes: bytes(''), program: 'run', step: 0, version: 'a b&c=d#e', mode: null },
-    { bytes: bytes('printcal([12+3]);'), program: null, step: null, version: null, mode: null },
-  ];
-  for (const run of runs) assert.deepEqual(parseLink(formatLink(run)), run);
-  const alone = `#s=${b64('printcal([12+3]);')}`;
-  assert.equal(formatLink({ bytes: bytes('printcal([12+3]);') }), `${alone}&c=${check(alone)}`);
-  // A link cut short by fewer characters than its check holds is told.
-  const link = formatLink(runs[0]);
-  for (let cut = 1; cut <= 10; cut += 1) assert.deepEqual(parseLink(link.slice(0, -cut)), { damaged: true }, `${cut} cut`);
-});
 
 const suite = playgroundSuite();
 const stepShown = (page) => page.getAttribute('#scan', 'aria-valuenow').then(Number);

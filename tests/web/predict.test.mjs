@@ -162,6 +162,29 @@ test('the end asks the total, then shows what was hidden; off, the stepper is fr
   assert.equal(await page.isVisible('#output'), true);
 });
 
+// The asked character and the question box, with what a verdict may cite,
+// in the window and the character in the strip's view, at both sizes.
+for (const viewport of [{ width: 1280, height: 800 }, { width: 360, height: 740 }]) {
+  test(`predict mode at ${viewport.width}x${viewport.height}: what is asked about is in view`, (t) => suite.withPage(async (page) => {
+    await page.check('#predict');
+    const box = (selector) => page.$eval(selector, (e) => {
+      const r = e.getBoundingClientRect();
+      return { top: Math.round(r.top), bottom: Math.round(r.bottom), left: Math.round(r.left), right: Math.round(r.right) };
+    });
+    for (let k = 1; k <= 7; k += 1) {
+      await page.click('#step-forward');
+      const position = 17 - k;
+      const [cell, strip, form] = [await box(`#scan [data-position="${position}"]`), await box('#scan'), await box('#prediction')];
+      console.log(`# ${viewport.width}x${viewport.height} step ${k}: asked ${JSON.stringify(cell)} strip ${JSON.stringify(strip)} question box ${JSON.stringify(form)}`);
+      assert.ok(cell.left >= strip.left && cell.right <= strip.right && cell.top >= 0 && cell.bottom <= viewport.height, `step ${k}: the character in view`);
+      assert.ok(form.top >= 0 && form.bottom <= viewport.height, `step ${k}: the question box in view`);
+      if (k > 1) assert.match(await page.textContent('#prediction-from'), new RegExp(`^Step ${k - 1} left exponent \\d+ .* put_numresults ${k - 1} `));
+      await page.check(`#prediction [value=${k === 4 || k >= 6 ? 'yes' : 'no'}]`);
+      await page.click('#prediction button[type=submit]');
+    }
+  }, { viewport }));
+}
+
 for (const colorScheme of ['light', 'dark']) {
   test(`predict mode at 360 px, ${colorScheme} scheme: it fits, and axe-core finds no WCAG 2.1 AA violation`, (t) => suite.withPage(async (page) => {
     await page.check('#predict');

@@ -23,6 +23,7 @@ test('steps are held to the run; Play steps to the last and is marked as playing
   const store = createStore((state) => states.push([state.step, state.playing]), ran(initialState()));
   let tick = null;
   const player = createPlayer(store, { every: (fn) => { tick = fn; return 1; }, stop: () => { tick = null; } });
+  assert.deepEqual([player.playing(), player.pause()], [false, false], 'a new player is not playing');
   store.dispatch({ type: 'step', k: 99 });
   assert.equal(store.get().step, 4, 'held to the last step');
   store.dispatch({ type: 'step', k: -3 });

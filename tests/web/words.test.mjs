@@ -4,9 +4,9 @@
 // table as of each step, the step that printed a line, and Play.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { verdict, scanNote, tableAt, runningTotal, stepName, stepValueText, lastStep, stepText } from '../../web/words.js';
+import { verdict, scanNote, tableAt, runningTotal, stepName, stepValueText, lastStep, stepText, stepListItem, tableWhen, heldText } from '../../web/words.js';
 import { fixesFor } from '../../web/fixes.js';
-import { stepOfLine, stepOfSlot, outputOf } from '../../web/stepper.js';
+import { stepOfLine, stepOfSlot, stepOfPosition, outputOf } from '../../web/stepper.js';
 import { outputLines } from '../../web/render.js';
 
 const info = { input: 'tf.txt', limit: 99, programs: [{ name: 'run', summary: 'run it' }] };
@@ -101,4 +101,28 @@ test('the step that printed each line, and the slot each step owned', () => {
   assert.deepEqual(lines.map((_, i) => stepOfLine(record, lines, i)), [0, 1, 2, 2, 2, 3, 3, 3, 4]);
   assert.deepEqual([0, 1, 2, 3].map((slot) => stepOfSlot(record, slot)), [1, 2, 3, null]);
   assert.deepEqual(outputOf(record, 4), [at(8), OUTPUT.length]);
+});
+
+test('each step in words, where the table stands, and the step over each position', () => {
+  const run = { ...scanned([0, 2, 10, 0]), keyword: 'printcal', keyword_matched: 8, token: 1, token_label: 'NUMBER', rejections: [] };
+  assert.deepEqual([0, 1, 2, 3, 4].map((k) => stepText(run, k)), [
+    'Before the first step, the keyword test: the first 8 characters of the text match printcal, so the scan runs from the last character, position 2, to the left.',
+    "Step 1 of 3: ';' at position 2 is not a digit: it adds nothing.",
+    "Step 2 of 3: '2' at position 1 is a digit: its place value 2 goes into slot 1.",
+    "Step 3 of 3: '1' at position 0 is a digit: its place value 10 goes into slot 2. The scan ends here, at the first character.",
+    'After the last step, 3 of 3. The terminator check passes: the last character is ;. The token report names the token the last step left, 1 (NUMBER); results: 12 is the final total, the sum of the table as the scan left it.',
+  ]);
+  const fed = { ...run, scan: { ...run.scan, steps: [{ ...run.scan.steps[0], kind: 'operator', byte: 0x2b }, run.scan.steps[1], { ...run.scan.steps[2], wrapped: true }], stop: { position: 0, reason: 'line feed' } } };
+  assert.equal(stepText(fed, 1), "Step 1 of 3: '+' at position 2 is an operator, not a number: it adds nothing.");
+  assert.equal(stepText(fed, 3), "Step 3 of 3: '1' at position 0 is a digit: its place value 10 goes into slot 2, wrapped at 32 bits. The scan ends at this line feed.");
+  assert.deepEqual(run.scan.steps.map(stepListItem), ["';' at position 2: not a digit, adds nothing",
+    "'2' at position 1: place value 2 into slot 1", "'1' at position 0: place value 10 into slot 2"]);
+  assert.deepEqual([0, 1, 3, 4].map((k) => tableWhen(run, k)), ['before the first step', 'as of step 1 of 3', 'as of step 3 of 3', 'after the last step']);
+  assert.equal(tableWhen({ scan: null }, 0), 'after the run');
+  assert.deepEqual([heldText([0, 2, 0, 10]), heldText([0, 0])], ['Slots that hold a value: slot 1 = 2, slot 3 = 10.', 'Every slot holds 0.']);
+  assert.deepEqual([2, 1, 0, 5].map((p) => stepOfPosition(run, p)), [1, 2, 3, null]);
+  assert.equal(stepOfPosition({ scan: null }, 0), null);
+  assert.deepEqual([outputOf({ scan: null }, 0), outputOf(run, 0)], [[0, 0], [0, at(1)]]);
+  assert.deepEqual([0, 1, 3, 4].map((k) => stepValueText(run, k)), ['Before the first step', "Step 1 of 3: ';', slot 0",
+    "Step 3 of 3: '1', slot 2, place value 10", 'After the last step, 3 of 3']);
 });

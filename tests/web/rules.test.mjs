@@ -1,0 +1,118 @@
+// SPDX-License-Identifier: MIT
+// The page's rules where they live, in node alone: what each link gives and
+// that a link written reads back, predict mode's questions and verdicts over
+// a record, what a text box cannot hold of a statement, and a cell of the
+// steps' table.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { formatLink, parseLink, check } from '../../web/link.js';
+import { question, judge, scoreText, answerNumber, startsFrom } from '../../web/predict.js';
+import { unheldBytes, asEdited } from '../../web/statement.js';
+import { markdownChar, stepsMarkdown } from '../../web/takeaway.js';
+
+const b64 = (text) => Buffer.from(text, 'latin1').toString('base64url');
+const bytes = (text) => new Uint8Array(Buffer.from(text, 'latin1'));
+const none = { program: null, step: null, version: null, mode: null };
+
+test('what each link gives', () => {
+  const cases = [
+    ['', null],
+    ['#x=1', null],
+    [`#s=${b64('printcal([1]);')}`, { bytes: bytes('printcal([1]);'), ...none }],
+    ['#s=', { bytes: bytes(''), ...none }],
+    [`#s=${b64('a')}&p=tokens&k=7&v=0.1.0`, { bytes: bytes('a'), ...none, program: 'tokens', step: 7, version: '0.1.0' }],
+    [`#s=${b64('a')}&m=predict`, { bytes: bytes('a'), ...none, mode: 'predict' }],
+    // The check of what comes before it: right, then the link cut short or changed.
+    [`#s=${b64('a')}&k=1&c=${check(`#s=${b64('a')}&k=1`)}`, { bytes: bytes('a'), ...none, step: 1 }],
+    [`#s=${b64('a')}&k=1&c=${check(`#s=${b64('a')}&k=1`).slice(0, 5)}`, { damaged: true }],
+    [`#s=${b64('ab')}&k=1&c=${check(`#s=${b64('a')}&k=1`)}`, { damaged: true }],
+    [`#s=${b64('a')}&v=1.0.0%2Bdev&k=0`, { bytes: bytes('a'), ...none, step: 0, version: '1.0.0+dev' }],
+    [`#s=${b64('a')}&k=-1&p=%E0`, { bytes: bytes('a'), ...none }],
+    [`#s=${b64('a')}&k=2.5&k=3`, { bytes: bytes('a'), ...none }],
+    [`#s=${b64('a')}&zz=1&k=12`, { bytes: bytes('a'), ...none, step: 12 }],
+    ['#s=not base64!', { broken: true }],
+    ['#s=a+b', { broken: true }],
+  ];
+  for (const [hash, want] of cases) assert.deepEqual(parseLink(hash), want, hash);
+});
+
+test('a link written reads back as the run it names', () => {
+  // The check is FNV-1a: links made before and after a change of the page agree.
+  assert.deepEqual(['', '#s=YQ', '#s=YQ&k=1'].map(check), ['811c9dc5', 'f9a600e8', '9152a4a1']);
+  const runs = [
+    { bytes: bytes('\xef\xbb\xbfprintcal([1&2=3]);\r\n\0\xff'), program: 'reset', step: 4, version: '0.1.0', mode: 'predict' },
+    { bytes: bytes(''), program: 'run', step: 0, version: 'a b&c=d#e', mode: null },
+    { bytes: bytes('printcal([12+3]);'), program: null, step: null, version: null, mode: null },
+  ];
+  for (const run of runs) assert.deepEqual(parseLink(formatLink(run)), run);
+  const alone = `#s=${b64('printcal([12+3]);')}`;
+  assert.equal(formatLink({ bytes: bytes('printcal([12+3]);') }), `${alone}&c=${check(alone)}`);
+  // A link cut short by fewer characters than its check holds is told.
+  const link = formatLink(runs[0]);
+  for (let cut = 1; cut <= 10; cut += 1) assert.deepEqual(parseLink(link.slice(0, -cut)), { damaged: true }, `${cut} cut`);
+});
+
+// Three steps over "x1;", right to left: ';' (slot 0), '1' (slot 1, place
+// value 1), 'x' (slot 2); the state each step leaves.
+const step = (position, byte, kind, slot, value, exponent, next) => ({
+  position, byte, kind, slot, value, exponent, put_numresults: next,
+});
+const record = {
+  accepted: true, total: 1,
+  scan: { steps: [step(2, 0x3b, 'terminator', 0, 0, 1, 1), step(1, 0x31, 'digit', 1, 1, 10, 2), step(0, 0x78, 'other', 2, 0, 10, 3)] },
+};
+
+test('predict mode: the questions, the verdicts and what they cite, from the record', () => {
+  assert.deepEqual([0, 1, 2, 3, 4, 5].map((k) => question(record, k)?.text ?? null), [null,
+    "Step 1 of 3: what does ';' at position 2 do?", "Step 2 of 3: what does '1' at position 1 do?",
+    "Step 3 of 3: what does 'x' at position 0 do?", 'After the last step: what total does the table hold?', null]);
+  assert.equal(question({ scan: null }, 1), null);
+  const cases = [
+    [1, { digit: false }, "Right: ';' is not a digit, so it adds nothing; it writes 0 into slot 0."],
+    [1, { digit: true, value: 0, slot: 0 }, "Wrong: ';' is not a digit, so it adds nothing; it writes 0 into slot 0."],
+    [2, { digit: true, value: 1, slot: 1 }, "Right: '1' is a digit: place value 1 into slot 1."],
+    [2, { digit: null }, "Wrong: '1' is a digit: its place value 1 goes into slot 1."],
+    [2, { digit: true, value: 10, slot: 1 }, "Wrong: '1' is a digit, but its place value is 1, not 10: the digit times the exponent 1 left by step 1."],
+    [2, { digit: true, value: 1, slot: null }, "Wrong: '1' is a digit, but it writes slot 1, not blank: step 1 left put_numresults at 1."],
+    [2, { digit: true, value: 'one', slot: 2 }, "Wrong: '1' is a digit, but its place value is 1, not \"one\", which is not a number:"
+      + ' the digit times the exponent 1 left by step 1; and it writes slot 1, not 2: step 1 left put_numresults at 1.'],
+    [4, { total: 1 }, 'Right: the total is 1, and the run prints results: 1.'],
+    [4, { total: 2 }, 'Wrong: the total is 1, and the run prints results: 1.'],
+  ];
+  for (const [k, given, text] of cases) assert.deepEqual(judge(record, k, given), { right: text.startsWith('Right'), text }, `step ${k}`);
+  assert.equal(judge({ ...record, accepted: false }, 4, { total: 1 }).text,
+    'Right: the total is 1: the statement is rejected, so no results line is printed.');
+  const wrapped = { ...record, scan: { steps: [record.scan.steps[0], { ...record.scan.steps[1], wrapped: true }] } };
+  assert.match(judge(wrapped, 2, { digit: true, value: 5, slot: 1 }).text, /, wrapped at 32 bits\.$/);
+  assert.deepEqual([1, 2, 3, 4].map((k) => startsFrom(record, k)), ['',
+    'Step 1 left exponent 1 (the place value of the next digit) and put_numresults 1 (the next slot).',
+    'Step 2 left exponent 10 (the place value of the next digit) and put_numresults 2 (the next slot).', '']);
+  assert.deepEqual(['+10', ' -3 ', '', '  ', 'ten', '1e1', '0x10', '7'].map(answerNumber), [10, -3, null, null, 'ten', '1e1', '0x10', 7]);
+  assert.deepEqual([scoreText({ right: 0, asked: 0 }), scoreText({ right: 1, asked: 1 }), scoreText({ right: 3, asked: 4 })],
+    ['No answers yet.', 'Score: 1 of 1 answer right.', 'Score: 3 of 4 answers right.']);
+});
+
+test('what a text box cannot hold of a statement, and what editing it as text gives', () => {
+  const cases = [
+    ['printcal([1]);', [], 'printcal([1]);'],
+    ['printcal([1]);\0junk', [], 'printcal([1]);\0junk'],
+    ['printcal([1]);\r\n', ['carriage returns'], 'printcal([1]);\n'],
+    ['a\rb', ['carriage returns'], 'a\nb'],
+    ['printcal([\xe9]);', ['bytes that are not UTF-8'], 'printcal([\ufffd]);'],
+    ['\r\xff', ['carriage returns', 'bytes that are not UTF-8'], '\n\ufffd'],
+  ];
+  for (const [text, unheld, edited] of cases) {
+    assert.deepEqual(unheldBytes(bytes(text)), unheld, JSON.stringify(text));
+    assert.equal(Buffer.from(asEdited(bytes(text))).toString('utf8'), edited, JSON.stringify(text));
+  }
+});
+
+test('a character in a cell of the steps\' table never breaks the table', () => {
+  const cases = [[0x7c, '`\\|`'], [0x60, '`` ` ``'], [0x35, '`5`'], [0x0a, 'line feed'], [0x09, 'tab'], [0x20, 'space'],
+    [0x0d, 'carriage return'], [0xef, 'byte EF'], [0x7f, 'byte 7F'], [0x00, 'NUL byte'], [0x21, '`!`'], [0x7e, '`~`']];
+  for (const [byte, want] of cases) assert.equal(markdownChar(byte), want, `byte ${byte}`);
+  const totals = { scan: { steps: record.scan.steps.map((s, i) => ({ ...s, running_total: i === 0 ? 0 : 1 })) } };
+  assert.equal(stepsMarkdown(totals), '| Step | Position | Character | Place value | Slot | Total |\n'
+    + '| ---: | ---: | --- | ---: | ---: | ---: |\n| 1 | 2 | `;` |  | 0 | 0 |\n| 2 | 1 | `1` | 1 | 1 | 1 |\n'
+    + '| 3 | 0 | `x` |  | 2 | 1 |\n');
+});
