@@ -42,7 +42,11 @@ std::size_t utf8_sequence_length(std::string_view text, std::size_t i)
 bool valid_utf8(std::string_view text)
 {
     for (std::size_t i = 0; i < text.size();) {
-        // Most of what is checked is ASCII.
+        // Most of what is checked is ASCII, eight bytes at a time.
+        if (text.size() - i >= 8 && ascii_word(text.data() + i)) {
+            i += 8;
+            continue;
+        }
         if (static_cast<unsigned char>(text[i]) < 0x80) {
             i += 1;
             continue;
@@ -76,19 +80,25 @@ char* base64_to(std::string_view bytes, char* out)
 {
     static constexpr char digits[] =
         "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    for (std::size_t i = 0; i < bytes.size(); i += 3) {
-        const std::size_t left = bytes.size() - i;
-        unsigned value = static_cast<unsigned char>(bytes[i]) << 16U;
-        if (left > 1) {
-            value |= static_cast<unsigned char>(bytes[i + 1]) << 8U;
-        }
-        if (left > 2) {
-            value |= static_cast<unsigned char>(bytes[i + 2]);
-        }
+    const auto byte = [&bytes](std::size_t i) {
+        return static_cast<unsigned>(static_cast<unsigned char>(bytes[i]));
+    };
+    std::size_t i = 0;
+    for (; bytes.size() - i >= 3; i += 3) {
+        const unsigned value = byte(i) << 16U | byte(i + 1) << 8U | byte(i + 2);
+        out[0] = digits[(value >> 18U) & 63U];
+        out[1] = digits[(value >> 12U) & 63U];
+        out[2] = digits[(value >> 6U) & 63U];
+        out[3] = digits[value & 63U];
+        out += 4;
+    }
+    const std::size_t left = bytes.size() - i;
+    if (left > 0) {
+        const unsigned value = byte(i) << 16U | (left > 1 ? byte(i + 1) << 8U : 0U);
         out[0] = digits[(value >> 18U) & 63U];
         out[1] = digits[(value >> 12U) & 63U];
         out[2] = left > 1 ? digits[(value >> 6U) & 63U] : '=';
-        out[3] = left > 2 ? digits[value & 63U] : '=';
+        out[3] = '=';
         out += 4;
     }
     return out;

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -15,6 +17,31 @@ namespace kelvash {
 // there is none there: a stray continuation byte, an overlong form, a
 // surrogate, a code point past U+10FFFF, or a sequence cut short.
 std::size_t utf8_sequence_length(std::string_view text, std::size_t i);
+
+// Eight bytes from `at` as one word, for the tests below, which look at all
+// eight at once (each byte's high bit marks a byte found); which byte lands
+// where does not matter to them.
+inline std::uint64_t word_at(const char* at)
+{
+    std::uint64_t word = 0;
+    std::memcpy(&word, at, sizeof word);
+    return word;
+}
+
+inline constexpr std::uint64_t EACH_BYTE = 0x0101010101010101U;
+inline constexpr std::uint64_t HIGH_BITS = 0x8080808080808080U;
+
+// Whether one of the eight bytes of `word` is below `bound` (at most 0x80).
+inline bool has_byte_below(std::uint64_t word, unsigned bound)
+{
+    return ((word - EACH_BYTE * bound) & ~word & HIGH_BITS) != 0;
+}
+
+// Whether the eight bytes at `at` are all ASCII.
+inline bool ascii_word(const char* at)
+{
+    return (word_at(at) & HIGH_BITS) == 0;
+}
 
 // Whether `text` is well-formed UTF-8: no stray continuation byte, no
 // overlong form, no surrogate, no code point past U+10FFFF, no sequence cut

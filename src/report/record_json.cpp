@@ -3,6 +3,7 @@
 
 #include <array>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 
 #include "core/diagnosis.hpp"
@@ -142,12 +143,26 @@ struct Direct {
 // Quotes and backslashes escaped, control characters as \u00XX; every other
 // byte as it is, or with `as_text` each byte that is not part of well-formed
 // UTF-8 as U+FFFD. Runs of bytes that need neither go in one piece.
+// Whether none of the eight bytes at `at` needs escaping, nor, with
+// `as_text`, a look at its UTF-8.
+bool plain_word(const char* at, bool as_text)
+{
+    const std::uint64_t word = word_at(at);
+    return !has_byte_below(word, 0x20) && !has_byte_below(word ^ (EACH_BYTE * '"'), 1) &&
+           !has_byte_below(word ^ (EACH_BYTE * '\\'), 1) && !(as_text && (word & HIGH_BITS) != 0);
+}
+
 template <typename Sink>
 void escape(std::string_view text, bool as_text, Sink& sink)
 {
     static constexpr char HEX[] = "0123456789abcdef";
     std::size_t plain = 0;
     for (std::size_t i = 0; i < text.size();) {
+        // Most bytes need nothing: eight at a time.
+        if (text.size() - i >= 8 && plain_word(text.data() + i, as_text)) {
+            i += 8;
+            continue;
+        }
         const auto byte = static_cast<unsigned char>(text[i]);
         const ByteKind kind = BYTE_KINDS[byte];
         if (kind == plain_byte || (kind == high_byte && !as_text)) {

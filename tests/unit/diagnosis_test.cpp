@@ -87,6 +87,7 @@ const std::vector<FaultFile>& fault_files()
         {"PRINTCAL([1]);", "keyword-misspelled", 0, "printcal([1]);", nullptr},
         {"pirntcla([1]);", "keyword-misspelled", 1, "printcal([1]);", nullptr},
         {"p([1]);", "keyword-cut-short", 1, "printcal([1]);", nullptr},
+        {"printcl([1]\0);"s, "nul-byte", 6, "printcl([1]);", "nul-byte"},
         {"printcal([1]);\n\0"s, "final-line-feed", 14, "printcal([1]);\0"s, nullptr},
         {"printcal([1])\0\0"s, "no-terminator", 12, "printcal([1]);\0\0"s, nullptr},
         {"printcal([1])\0\n"s, "no-terminator", 12, "printcal([1]);\0\n"s, nullptr},
@@ -166,6 +167,8 @@ TEST_F(DiagnosisTest, MessagesAndHintsInFull)
          "the ';' must be the last character; a line feed at line 1, column 15 comes after it"},
         {"printcal([1])", "the statement does not end with ';'",
          "the last character is ')'; the statement must end with ';'"},
+        {"\n", "the statement does not end with ';'",
+         "the last character is a line feed; the statement must end with ';'"},
         {"printcl([1]);", "the statement does not begin with \"printcal\"",
          "the first character that differs from \"printcal\" is 'l', where 'a' belongs"},
         {"print([1]);", "the keyword \"printcal\" is cut short",
@@ -236,6 +239,10 @@ TEST_F(DiagnosisTest, UTF16ReEncodedAsItsOwnText)
     // U+1F600 as a pair, then a high surrogate alone, a low one alone, an odd byte.
     EXPECT_EQ(mended("\x3D\xD8\x00\xDE\x3D\xD8\x41\0\x00\xDC\x41"s),
               "\xF0\x9F\x98\x80\xEF\xBF\xBD\x41\xEF\xBF\xBD\xEF\xBF\xBD");
+    // The limits of the surrogates: U+D7FF, U+10000, U+10FFFF, U+E000, and
+    // U+DC00 and U+DBFF alone.
+    EXPECT_EQ(mended("\xFF\xD7\x00\xD8\x00\xDC\xFF\xDB\xFF\xDF\x00\xE0\x00\xDC\xFF\xDB"s),
+              "\xED\x9F\xBF\xF0\x90\x80\x80\xF4\x8F\xBF\xBF\xEE\x80\x80\xEF\xBF\xBD\xEF\xBF\xBD");
     const std::vector<Diagnosis> big = diagnoses_of("\xFE\xFF\xD8\x3D\xDE\x00\0;"s);
     ASSERT_FALSE(big.empty());
     EXPECT_EQ(apply_fix(loaded_bytes(run_record), big[0].fixes.at(0)), "\xF0\x9F\x98\x80;");
@@ -322,9 +329,11 @@ TEST_F(DiagnosisTest, ColumnsInBytesCharactersAndScreenColumns)
         {"\xE0\xA0\x80\xEF\xBF\xBD", 4, 4},          // three bytes, narrow
         {"\xF0\x90\x80\x80\xF4\x8F\xBF\xBF", 4, 4},  // four bytes, narrow
         {"\xE4\xB8\xAD\xF0\x9F\x98\x80", 4, 6},      // wide: U+4E2D and U+1F600
-        {"\xE1\x84\x80\xEA\xB0\x80", 4, 6},          // wide: U+1100 and U+AC00
-        {"\xC1\xF5\xFF\x80", 6, 18},                 // bytes that are no character: \ooo each
-        {"\xE4\xB8", 4, 10},                         // a sequence cut short
+        {"\xE1\x84\x80\xEA\xB0\x80", 4, 6},
+        {"\xED\x9E\xA3\xEE\x80\x80", 4,
+         5},  // U+D7A3, the last of a wide range, and U+E000          // wide: U+1100 and U+AC00
+        {"\xC1\xF5\xFF\x80", 6, 18},  // bytes that are no character: \ooo each
+        {"\xE4\xB8", 4, 10},          // a sequence cut short
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::PrintToString(row.before));
