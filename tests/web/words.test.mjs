@@ -185,3 +185,19 @@ test('after the last step of a statement refused for its terminator', () => {
   assert.equal(stepText(record, 4), 'After the last step, 3 of 3. The terminator check fails: a Windows line end follows the ;.'
     + ' The statement is rejected, and no results line is printed.');
 });
+
+test('a fix names up to 8 bytes it removes and counts more; only a single removal can be put back around an edit', () => {
+  const bytes = Buffer.from('printcal([1]);\r\n', 'latin1');
+  const cut = (start, end, insert = '') => ({ start, end, insert_base64: base64(insert) });
+  const cases = [
+    ['8 bytes named', [cut(0, 8)], "Removed 8 bytes 70 72 69 6E 74 63 61 6C ('p', 'r', 'i', 'n', 't', 'c', 'a', 'l') at positions 0 to 7.", [0, 'printcal']],
+    ['9 bytes counted', [cut(0, 9)], 'Removed 9 bytes at positions 0 to 8.', [0, 'printcal(']],
+    ['a replacement', [cut(0, 1, 'P')], "Replaced byte 70 ('p') at position 0 by byte 50 ('P').", null],
+    ['two removals', [cut(14, 15), cut(15, 16)],
+      'Removed byte 0D (carriage return) at position 14; removed byte 0A (line feed) at position 15.', null],
+  ];
+  for (const [name, edits, said, put] of cases) {
+    const [, text, cutAt] = fixesFor(refused({ ...crlf, fixes: [{ title: 'Fix it', edits }] }), bytes)[0].apply();
+    assert.deepEqual([text, cutAt && [cutAt.at, Buffer.from(cutAt.removed).toString('latin1')]], [said, put], name);
+  }
+});
