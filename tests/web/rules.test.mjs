@@ -7,7 +7,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { formatLink, parseLink, check } from '../../web/link.js';
 import { question, judge, scoreText, answerNumber, startsFrom } from '../../web/predict.js';
-import { unheldBytes, asEdited } from '../../web/statement.js';
+import { unheldBytes, asEdited, savedStatement } from '../../web/statement.js';
 import { markdownChar, stepsMarkdown } from '../../web/takeaway.js';
 
 const b64 = (text) => Buffer.from(text, 'latin1').toString('base64url');
@@ -115,4 +115,23 @@ test('a character in a cell of the steps\' table never breaks the table', () => 
   assert.equal(stepsMarkdown(totals), '| Step | Position | Character | Place value | Slot | Total |\n'
     + '| ---: | ---: | --- | ---: | ---: | ---: |\n| 1 | 2 | `;` |  | 0 | 0 |\n| 2 | 1 | `1` | 1 | 1 | 1 |\n'
     + '| 3 | 0 | `x` |  | 2 | 1 |\n');
+});
+
+test('the exact link of a run: no step part without a step, a check that begins with 0 kept at 8 digits', () => {
+  // Links already shared keep reading back only while the check is written the same way.
+  const p = new Uint8Array([0x70]);
+  assert.deepEqual([formatLink({ bytes: p, step: null }), formatLink({ bytes: p, step: 574 })],
+    ['#s=cA&c=addba33e', '#s=cA&k=574&c=0eba3890']);
+});
+
+test('the statement saved in the browser comes back on the next visit, and none is none', () => {
+  const stored = new Map([['kelvash.statement', 'cA']]);
+  globalThis.localStorage = { getItem: (key) => stored.get(key) ?? null };
+  try {
+    assert.deepEqual(savedStatement(), new Uint8Array([0x70]));
+    stored.clear();
+    assert.equal(savedStatement(), null);
+  } finally {
+    delete globalThis.localStorage;
+  }
 });
