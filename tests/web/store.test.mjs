@@ -133,3 +133,36 @@ test('the store\'s transitions: two fixes undone in turn, typing clears the note
   const right = reduce(wrong, { type: 'answer', k: 2, verdict: { right: true } });
   assert.deepEqual([wrong.predict.score, right.predict.score], [{ right: 0, asked: 1 }, { right: 1, asked: 2 }]);
 });
+
+test('Play: nothing before a run; played again, the old timer stops; paused, it is not playing; a question mid-play settles once', () => {
+  const timers = [];
+  const stopped = [];
+  const clock = { every: () => { timers.push(timers.length + 1); return timers.length; }, stop: (id) => stopped.push(id) };
+  const idle = createStore(() => {});
+  const nothing = createPlayer(idle, clock);
+  nothing.play();
+  assert.deepEqual([nothing.playing(), timers, idle.get().playing], [false, [], false], 'no run, no Play');
+
+  const player = createPlayer(createStore(() => {}, ran(initialState())), clock);
+  player.play();
+  player.play();
+  assert.deepEqual([timers, stopped], [[1, 2], [1]]);
+  assert.deepEqual([player.pause(), player.playing(), player.pause()], [true, false, false]);
+
+  let state = reduce(ran(initialState()), { type: 'predict', on: true });
+  state = reduce(state, { type: 'answer', k: 1, verdict: { right: true } });
+  const states = [];
+  const store = createStore((s) => states.push([s.step, s.playing, s.predict.asking]), state);
+  let tick = null;
+  const asking = createPlayer(store, {
+    held: (k) => heldBy(store.get(), k) !== null,
+    ask: (k) => store.dispatch({ type: 'ask', k }),
+    every: (fn) => { tick = fn; return 1; },
+    stop: () => { tick = null; },
+  });
+  asking.play();
+  tick();
+  tick();
+  assert.deepEqual(states, [[0, true, null], [1, true, null], [1, false, 2]]);
+  assert.equal(asking.playing(), false);
+});

@@ -121,7 +121,7 @@ test('each step in words, where the table stands, and the step over each positio
   assert.equal(tableWhen({ scan: null }, 0), 'after the run');
   assert.deepEqual([heldText([0, 2, 0, 10]), heldText([0, 0])], ['Slots that hold a value: slot 1 = 2, slot 3 = 10.', 'Every slot holds 0.']);
   assert.deepEqual([2, 1, 0, 5].map((p) => stepOfPosition(run, p)), [1, 2, 3, null]);
-  assert.equal(stepOfPosition({ scan: null }, 0), null);
+  assert.deepEqual([stepOfPosition({ scan: null }, 0), stepOfSlot({ scan: null }, 0)], [null, null]);
   assert.deepEqual([outputOf({ scan: null }, 0), outputOf(run, 0)], [[0, 0], [0, at(1)]]);
   assert.deepEqual([0, 1, 3, 4].map((k) => stepValueText(run, k)), ['Before the first step', "Step 1 of 3: ';', slot 0",
     "Step 3 of 3: '1', slot 2, place value 10", 'After the last step, 3 of 3']);
