@@ -8,7 +8,7 @@ import assert from 'node:assert/strict';
 import { formatLink, parseLink, check } from '../../web/link.js';
 import { question, judge, scoreText, answerNumber, startsFrom, showPredict, wirePredict } from '../../web/predict.js';
 import { unheldBytes, asEdited, savedStatement } from '../../web/statement.js';
-import { markdownChar, stepsMarkdown } from '../../web/takeaway.js';
+import { markdownChar, stepsMarkdown, wireTakeaway } from '../../web/takeaway.js';
 
 const b64 = (text) => Buffer.from(text, 'latin1').toString('base64url');
 const bytes = (text) => new Uint8Array(Buffer.from(text, 'latin1'));
@@ -228,5 +228,33 @@ test('predict mode\'s form: each kind of answer judged, nothing without a questi
     assert.deepEqual([done, focused], [[{ type: 'put-off' }], 1]);
   } finally {
     delete globalThis.document;
+  }
+});
+
+test('the save buttons: each file saved under its name, and no record or steps saved before a run', () => {
+  const clicks = {};
+  const saved = [];
+  globalThis.document = {
+    getElementById: (id) => ({ addEventListener: (type, fn) => { clicks[id] = fn; } }),
+    createElement: () => ({ click() { saved.push(this.download); }, remove() {} }),
+    body: { append() {} },
+  };
+  const { createObjectURL } = URL;
+  const later = globalThis.setTimeout;
+  URL.createObjectURL = () => 'blob:x';
+  globalThis.setTimeout = () => 0;
+  try {
+    let shown = null;
+    wireTakeaway(() => new Uint8Array([0x70]), () => shown);
+    for (const id of ['save-tf', 'save-record', 'save-steps']) clicks[id]();
+    assert.deepEqual(saved, ['tf.txt'], 'before a run');
+    shown = record;
+    saved.length = 0;
+    for (const id of ['save-tf', 'save-record', 'save-steps']) clicks[id]();
+    assert.deepEqual(saved, ['tf.txt', 'kelvash-record.json', 'kelvash-steps.md']);
+  } finally {
+    delete globalThis.document;
+    URL.createObjectURL = createObjectURL;
+    globalThis.setTimeout = later;
   }
 });
