@@ -5,7 +5,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { verdict, scanNote, tableAt, runningTotal, stepName, stepValueText, lastStep, stepText, stepListItem, tableWhen, heldText, notes, stateRows } from '../../web/words.js';
-import { fixesFor } from '../../web/fixes.js';
+import { fixesFor, showFixes } from '../../web/fixes.js';
 import { stepOfLine, stepOfSlot, stepOfPosition, outputOf } from '../../web/stepper.js';
 import { outputLines } from '../../web/render.js';
 
@@ -199,5 +199,33 @@ test('a fix names up to 8 bytes it removes and counts more; only a single remova
   for (const [name, edits, said, put] of cases) {
     const [, text, cutAt] = fixesFor(refused({ ...crlf, fixes: [{ title: 'Fix it', edits }] }), bytes)[0].apply();
     assert.deepEqual([text, cutAt && [cutAt.at, Buffer.from(cutAt.removed).toString('latin1')]], [said, put], name);
+  }
+});
+
+test('the fix buttons: for the run on screen while all of it is held, Undo named for the last fix', () => {
+  const made = (tag) => ({ tag, attributes: {}, setAttribute(name, value) { this.attributes[name] = value; }, addEventListener() {} });
+  const box = { hidden: false, shown: [], replaceChildren(...children) { this.shown = children; } };
+  const note = { textContent: '' };
+  globalThis.document = { getElementById: (id) => (id === 'fixes' ? box : note), createElement: made };
+  try {
+    const bytes = new Uint8Array(Buffer.from('printcal([1]);\r\n', 'latin1'));
+    const shown = { record: refused(crlf), bytes };
+    const keeps = { keeps: true };
+    const loses = { keeps: false };
+    const cases = [
+      ['the run on screen', { shown, history: [] }, ['Remove the CR LF']],
+      ['held in part', { shown, history: [], size: 99 }, []],
+      ['edited since the run', { shown, history: [], bytes: bytes.slice() }, []],
+      ['nothing run', { shown: null, history: [] }, []],
+      ['a fix to undo', { shown: null, history: [loses, keeps] }, ['Undo the fix']],
+      ['a fix to undo that loses the edit', { shown: null, history: [keeps, loses] }, ['Undo the fix, discarding your edit since']],
+    ];
+    for (const [name, { shown: on, history, size = bytes.length, bytes: now = bytes }, titles] of cases) {
+      const state = { note: 'Removed', shown: on, history, statement: { bytes: now, size } };
+      showFixes(state, { fix() {}, undo() {}, undoing: (entry) => entry });
+      assert.deepEqual([box.shown.map((b) => b.textContent), box.hidden, note.textContent], [titles, titles.length === 0, 'Removed'], name);
+    }
+  } finally {
+    delete globalThis.document;
   }
 });
