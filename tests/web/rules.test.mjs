@@ -224,6 +224,7 @@ test('predict mode\'s form: each kind of answer judged, nothing without a questi
       assert.deepEqual([page['predict-value'].disabled, page['predict-slot'].disabled], [disabled, disabled], digit);
     }
     fire('prediction', 'keydown', { key: 'Enter' });
+    assert.deepEqual([done, focused], [[], 0], 'another key');
     fire('prediction', 'keydown', { key: 'Escape' });
     assert.deepEqual([done, focused], [[{ type: 'put-off' }], 1]);
   } finally {
