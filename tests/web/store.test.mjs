@@ -124,6 +124,7 @@ test('the store\'s transitions: two fixes undone in turn, typing clears the note
   assert.deepEqual([Buffer.from(got.bytes).toString('latin1'), got.keeps], ['\r;', true]);
 
   assert.equal(reduce(initialState(), { type: 'step', k: 3 }).step, 0, 'no step before a run');
+  assert.equal(reduce({ ...ran(initialState()), playing: true }, { type: 'run', record, bytes: bytes('x') }).playing, false, 'a new run stops Play');
   let asked = reduce(ran(initialState()), { type: 'predict', on: true });
   const played = reduce(asked, { type: 'step', k: 1, playing: true });
   assert.deepEqual(played.predict, asked.predict, 'Play does not count a step as seen or put off a question');
