@@ -87,6 +87,7 @@ const states = [
     await page.focus('#scan');
     await page.keyboard.press('PageUp');
   }],
+  ['a step back', (page) => page.click('#step-back')],
   ['a slot clicked, the steps as text open', async (page) => {
     await page.click('#table [data-slot="5"]');
     await page.click('summary:has-text("The steps as text")');
