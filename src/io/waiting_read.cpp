@@ -105,7 +105,9 @@ int next_char_waiting(std::FILE* in)
 {
     for (;;) {
         errno = 0;
-        const int c = std::getc(in);
+        // The programs have one thread: a lock taken for each byte would buy
+        // nothing.
+        const int c = getc_unlocked(in);
         if (c != EOF || std::ferror(in) == 0 || errno != EAGAIN) {
             return c;
         }
