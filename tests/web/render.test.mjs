@@ -103,3 +103,17 @@ test('a statement survives its link, every byte value included', () => {
   }
   for (const bad of ['a+b', 'a/b', 'ab=', 'a b', 'A']) assert.equal(fromBase64Url(bad), null, bad);
 });
+
+test('a control sequence ends at its first byte from @ to ~, after parameters from space to ?', () => {
+  const ESC = '\x1b';
+  const cases = [
+    ['a space among the parameters', `${ESC}[ ma`, [['a', []]]],
+    ['a ? among the parameters', `${ESC}[?ma`, [['a', []]]],
+    ['@ ends it', `${ESC}[@a`, [['\u241b[@', ['ctl']], ['a', []]]],
+    ['~ ends it', `${ESC}[~a`, [['\u241b[~', ['ctl']], ['a', []]]],
+  ];
+  for (const [name, input, expected] of cases) {
+    const runs = outputLines(bytes(input)).flatMap((l) => l.runs.map((r) => [r.text, r.classes]));
+    assert.deepEqual(runs, expected, name);
+  }
+});

@@ -6,9 +6,9 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { formatLink, parseLink, check } from '../../web/link.js';
-import { question, judge, scoreText, answerNumber, startsFrom } from '../../web/predict.js';
-import { unheldBytes, asEdited } from '../../web/statement.js';
-import { markdownChar, stepsMarkdown } from '../../web/takeaway.js';
+import { question, judge, scoreText, answerNumber, startsFrom, showPredict, wirePredict } from '../../web/predict.js';
+import { unheldBytes, asEdited, savedStatement } from '../../web/statement.js';
+import { markdownChar, stepsMarkdown, wireTakeaway } from '../../web/takeaway.js';
 
 const b64 = (text) => Buffer.from(text, 'latin1').toString('base64url');
 const bytes = (text) => new Uint8Array(Buffer.from(text, 'latin1'));
@@ -115,4 +115,146 @@ test('a character in a cell of the steps\' table never breaks the table', () => 
   assert.equal(stepsMarkdown(totals), '| Step | Position | Character | Place value | Slot | Total |\n'
     + '| ---: | ---: | --- | ---: | ---: | ---: |\n| 1 | 2 | `;` |  | 0 | 0 |\n| 2 | 1 | `1` | 1 | 1 | 1 |\n'
     + '| 3 | 0 | `x` |  | 2 | 1 |\n');
+});
+
+test('the exact link of a run: no step part without a step, a check that begins with 0 kept at 8 digits', () => {
+  // Links already shared keep reading back only while the check is written the same way.
+  const p = new Uint8Array([0x70]);
+  assert.deepEqual([formatLink({ bytes: p, step: null }), formatLink({ bytes: p, step: 574 })],
+    ['#s=cA&c=addba33e', '#s=cA&k=574&c=0eba3890']);
+});
+
+test('the statement saved in the browser comes back on the next visit, and none is none', () => {
+  const stored = new Map([['kelvash.statement', 'cA']]);
+  globalThis.localStorage = { getItem: (key) => stored.get(key) ?? null };
+  try {
+    assert.deepEqual(savedStatement(), new Uint8Array([0x70]));
+    stored.clear();
+    assert.equal(savedStatement(), null);
+  } finally {
+    delete globalThis.localStorage;
+  }
+});
+
+// The few elements of predict mode, as plain objects: what the page shows
+// of them and the listeners it sets on them.
+function predictPage() {
+  const heard = {};
+  const make = (id) => ({
+    id, textContent: '', className: '', hidden: true, disabled: false, value: '', dataset: {},
+    reset() {}, addEventListener: (type, fn) => { heard[`${id} ${type}`] = fn; },
+  });
+  const ids = ['prediction', 'prediction-question', 'prediction-from', 'prediction-verdict', 'prediction-score',
+    'predict-value', 'predict-slot', 'predict-total', 'predict'];
+  const page = Object.fromEntries(ids.map((id) => [id, make(id)]));
+  page.prediction.elements = { digit: { value: '' } };
+  const classes = new Set();
+  globalThis.document = {
+    getElementById: (id) => page[id],
+    body: { classList: { toggle: (name, on) => (on ? classes.add(name) : classes.delete(name)) } },
+  };
+  return { page, classes, fire: (id, type, event = {}) => heard[`${id} ${type}`]({ preventDefault() {}, ...event }) };
+}
+
+test('predict mode on the page: the question opened and closed, the verdict, the mode shown while steps are unseen', () => {
+  const { page, classes } = predictPage();
+  try {
+    const at = (predict, shown = { record }) => ({ shown, predict: { on: true, seen: 0, asking: null, verdict: null, score: { right: 0, asked: 0 }, ...predict } });
+    const closed = at({});
+    page['predict-value'].disabled = false;
+    assert.equal(showPredict(at({ asking: 2 }), closed, 4), true);
+    assert.deepEqual([page.prediction.hidden, page.prediction.dataset.kind, page['prediction-question'].textContent,
+      page['prediction-from'].textContent, page['predict-value'].disabled, page['predict-slot'].disabled],
+    [false, 'step', "Step 2 of 3: what does '1' at position 1 do?", startsFrom(record, 2), true, true]);
+    assert.equal(showPredict(at({ asking: 2 }), at({ asking: 2 }), 4), false, 'a question open stays as it is');
+    assert.deepEqual([showPredict(closed, at({ asking: 2 }), 4), page.prediction.hidden], [false, true]);
+
+    const verdict = { right: false, text: 'Wrong: no.' };
+    showPredict(at({ verdict }), closed, 4);
+    assert.deepEqual([page['prediction-verdict'].textContent, page['prediction-verdict'].className], ['Wrong: no.', 'wrong']);
+    showPredict({ ...at({}), predict: { ...at({}).predict, on: false } }, at({ verdict: null }), 4);
+    assert.deepEqual([page['prediction-verdict'].textContent, page['prediction-score'].textContent], ['', ''], 'the mode switched off');
+
+    const marked = [
+      ['steps not seen yet', at({ seen: 1 }), true],
+      ['every step seen', at({ seen: 4 }), false],
+      ['no run', at({}, null), false],
+      ['predict mode off', { ...at({}), predict: { ...at({}).predict, on: false } }, false],
+    ];
+    for (const [name, state, on] of marked) {
+      showPredict(state, state, 4);
+      assert.equal(classes.has('predicting'), on, name);
+    }
+  } finally {
+    delete globalThis.document;
+  }
+});
+
+test('predict mode\'s form: each kind of answer judged, nothing without a question, Escape puts it off', () => {
+  const { page, fire } = predictPage();
+  try {
+    let state = null;
+    const done = [];
+    const store = { get: () => state, dispatch: (action) => done.push(action) };
+    let focused = 0;
+    wirePredict(store, { resume: (k, v) => done.push(['resume', k, v.right]), focusBack: () => { focused += 1; } });
+    const ask = (k) => ({ shown: { record }, predict: { on: true, seen: 0, asking: k } });
+    const answers = [
+      ['not a digit', 1, { digit: 'no' }, true],
+      ['a digit where none is', 1, { digit: 'yes', value: '0', slot: '0' }, false],
+      ['no choice made', 1, { digit: '' }, false],
+      ['a digit', 2, { digit: 'yes', value: '1', slot: '1' }, true],
+      ['the total', 4, { total: '1' }, true],
+    ];
+    for (const [name, k, { digit = '', value = '', slot = '', total = '' }, right] of answers) {
+      state = ask(k);
+      page.prediction.elements.digit.value = digit;
+      Object.assign(page['predict-value'], { value }); page['predict-slot'].value = slot; page['predict-total'].value = total;
+      done.length = 0;
+      fire('prediction', 'submit');
+      assert.deepEqual(done.map((a) => (Array.isArray(a) ? a : [a.type, a.k, a.verdict.right])), [['answer', k, right], ['resume', k, right]], name);
+    }
+    state = ask(null);
+    done.length = 0;
+    fire('prediction', 'submit');
+    assert.deepEqual(done, [], 'no question open');
+    for (const [digit, disabled] of [['yes', false], ['no', true]]) {
+      page.prediction.elements.digit.value = digit;
+      fire('prediction', 'change');
+      assert.deepEqual([page['predict-value'].disabled, page['predict-slot'].disabled], [disabled, disabled], digit);
+    }
+    fire('prediction', 'keydown', { key: 'Enter' });
+    fire('prediction', 'keydown', { key: 'Escape' });
+    assert.deepEqual([done, focused], [[{ type: 'put-off' }], 1]);
+  } finally {
+    delete globalThis.document;
+  }
+});
+
+test('the save buttons: each file saved under its name, and no record or steps saved before a run', () => {
+  const clicks = {};
+  const saved = [];
+  globalThis.document = {
+    getElementById: (id) => ({ addEventListener: (type, fn) => { clicks[id] = fn; } }),
+    createElement: () => ({ click() { saved.push(this.download); }, remove() {} }),
+    body: { append() {} },
+  };
+  const { createObjectURL } = URL;
+  const later = globalThis.setTimeout;
+  URL.createObjectURL = () => 'blob:x';
+  globalThis.setTimeout = () => 0;
+  try {
+    let shown = null;
+    wireTakeaway(() => new Uint8Array([0x70]), () => shown);
+    for (const id of ['save-tf', 'save-record', 'save-steps']) clicks[id]();
+    assert.deepEqual(saved, ['tf.txt'], 'before a run');
+    shown = record;
+    saved.length = 0;
+    for (const id of ['save-tf', 'save-record', 'save-steps']) clicks[id]();
+    assert.deepEqual(saved, ['tf.txt', 'kelvash-record.json', 'kelvash-steps.md']);
+  } finally {
+    delete globalThis.document;
+    URL.createObjectURL = createObjectURL;
+    globalThis.setTimeout = later;
+  }
 });

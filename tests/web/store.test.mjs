@@ -107,3 +107,62 @@ test('the address names the run, its step and predict mode while the statement i
   assert.deepEqual(parseLink(address(state, '1.0.0')), { bytes: bytes('printcal([2]);'), program: null, step: null, version: null, mode: 'predict' });
   assert.throws(() => reduce(state, { type: 'no such' }));
 });
+
+test('the store\'s transitions: two fixes undone in turn, typing clears the note, a question stops Play, each answer scored', () => {
+  const text = (state) => Buffer.from(state.statement.bytes).toString('latin1');
+  let state = ran(initialState(), 'printcal([1]);\r\n');
+  state = reduce(state, { type: 'fix', bytes: bytes('printcal([1]);\r'), said: 'first', put: { at: 15, removed: bytes('\n') } });
+  state = reduce(state, { type: 'fix', bytes: bytes('printcal([1]);'), said: 'second', put: { at: 14, removed: bytes('\r') } });
+  const typed = reduce(state, { type: 'statement', bytes: bytes('printcal([1]);') });
+  assert.deepEqual([typed.note, typed.history.length], ['', 2], 'typing keeps the history, not the note');
+  state = reduce(state, { type: 'undo' });
+  assert.deepEqual([text(state), state.history.length], ['printcal([1]);\r', 1]);
+  state = reduce(state, { type: 'undo' });
+  assert.deepEqual([text(state), state.history.length], ['printcal([1]);\r\n', 0]);
+  // The whole text before the cut edited away: what was cut goes back at 0.
+  const got = undoOf({ before: bytes('ab\r;'), after: bytes('ab;'), put: { at: 2, removed: bytes('\r') } }, bytes(';'));
+  assert.deepEqual([Buffer.from(got.bytes).toString('latin1'), got.keeps], ['\r;', true]);
+
+  assert.equal(reduce(initialState(), { type: 'step', k: 3 }).step, 0, 'no step before a run');
+  let asked = reduce(ran(initialState()), { type: 'predict', on: true });
+  const played = reduce(asked, { type: 'step', k: 1, playing: true });
+  assert.deepEqual(played.predict, asked.predict, 'Play does not count a step as seen or put off a question');
+  asked = reduce({ ...asked, playing: true }, { type: 'ask', k: 1 });
+  assert.deepEqual([asked.playing, asked.predict.asking], [false, 1]);
+  const wrong = reduce(asked, { type: 'answer', k: 1, verdict: { right: false } });
+  const right = reduce(wrong, { type: 'answer', k: 2, verdict: { right: true } });
+  assert.deepEqual([wrong.predict.score, right.predict.score], [{ right: 0, asked: 1 }, { right: 1, asked: 2 }]);
+});
+
+test('Play: nothing before a run; played again, the old timer stops; paused, it is not playing; a question mid-play settles once', () => {
+  const timers = [];
+  const stopped = [];
+  const clock = { every: () => { timers.push(timers.length + 1); return timers.length; }, stop: (id) => stopped.push(id) };
+  const idle = createStore(() => {});
+  const nothing = createPlayer(idle, clock);
+  nothing.play();
+  assert.deepEqual([nothing.playing(), timers, idle.get().playing], [false, [], false], 'no run, no Play');
+
+  const player = createPlayer(createStore(() => {}, ran(initialState())), clock);
+  player.play();
+  player.play();
+  assert.deepEqual([timers, stopped], [[1, 2], [1]]);
+  assert.deepEqual([player.pause(), player.playing(), player.pause()], [true, false, false]);
+
+  let state = reduce(ran(initialState()), { type: 'predict', on: true });
+  state = reduce(state, { type: 'answer', k: 1, verdict: { right: true } });
+  const states = [];
+  const store = createStore((s) => states.push([s.step, s.playing, s.predict.asking]), state);
+  let tick = null;
+  const asking = createPlayer(store, {
+    held: (k) => heldBy(store.get(), k) !== null,
+    ask: (k) => store.dispatch({ type: 'ask', k }),
+    every: (fn) => { tick = fn; return 1; },
+    stop: () => { tick = null; },
+  });
+  asking.play();
+  tick();
+  tick();
+  assert.deepEqual(states, [[0, true, null], [1, true, null], [1, false, 2]]);
+  assert.equal(asking.playing(), false);
+});

@@ -4,8 +4,8 @@
 // table as of each step, the step that printed a line, and Play.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { verdict, scanNote, tableAt, runningTotal, stepName, stepValueText, lastStep, stepText, stepListItem, tableWhen, heldText } from '../../web/words.js';
-import { fixesFor } from '../../web/fixes.js';
+import { verdict, scanNote, tableAt, runningTotal, stepName, stepValueText, lastStep, stepText, stepListItem, tableWhen, heldText, notes, stateRows } from '../../web/words.js';
+import { fixesFor, showFixes } from '../../web/fixes.js';
 import { stepOfLine, stepOfSlot, stepOfPosition, outputOf } from '../../web/stepper.js';
 import { outputLines } from '../../web/render.js';
 
@@ -121,8 +121,111 @@ test('each step in words, where the table stands, and the step over each positio
   assert.equal(tableWhen({ scan: null }, 0), 'after the run');
   assert.deepEqual([heldText([0, 2, 0, 10]), heldText([0, 0])], ['Slots that hold a value: slot 1 = 2, slot 3 = 10.', 'Every slot holds 0.']);
   assert.deepEqual([2, 1, 0, 5].map((p) => stepOfPosition(run, p)), [1, 2, 3, null]);
-  assert.equal(stepOfPosition({ scan: null }, 0), null);
+  assert.deepEqual([stepOfPosition({ scan: null }, 0), stepOfSlot({ scan: null }, 0)], [null, null]);
   assert.deepEqual([outputOf({ scan: null }, 0), outputOf(run, 0)], [[0, 0], [0, at(1)]]);
   assert.deepEqual([0, 1, 3, 4].map((k) => stepValueText(run, k)), ['Before the first step', "Step 1 of 3: ';', slot 0",
     "Step 3 of 3: '1', slot 2, place value 10", 'After the last step, 3 of 3']);
+});
+
+test('the verdict, the scan note and the notes of each kind of run', () => {
+  const two = { ...info, programs: [{ name: 'walk', summary: 'walks it' }, ...info.programs] };
+  const run = scanned([0, 2, 10, 0]);
+  const accepted = { ...run, status: 0, accepted: true };
+  const cases = [
+    ['accepted', accepted, [false, 'Accepted', 'results: 12', ': the program ran to its end.']],
+    ['a program that only walks', { ...run, scan: null, status: 0 }, [false, 'Done', 'run it', ': the program ran to its end.']],
+    ['the input unusable', { ...run, scan: null, status: 1 }, [true, 'Done', 'run it', ': tf.txt could not be used.']],
+  ];
+  for (const [name, record, expected] of cases) {
+    const v = verdict(record, two);
+    assert.deepEqual([v.failed, v.head, v.words, v.meaning], expected, name);
+  }
+  const fed = { ...run, scan: { ...run.scan, stop: { position: 3, reason: 'line feed' } } };
+  assert.deepEqual([scanNote(run), scanNote(fed), scanNote({ ...run, scan: null })], [
+    'Scanned 3 characters right to left, from position 2 to position 0, where it stopped at position 0, the first character.',
+    'Scanned 3 characters right to left, from position 2 to position 3, where it stopped at the last line feed.',
+    'This program walks the text left to right and does not scan: run the statement to see the scan.',
+  ]);
+
+  const steps = run.scan.steps;
+  const noted = [
+    ['nothing to note', run, []],
+    ['an operator', { ...run, scan: { ...run.scan, steps: [{ ...steps[0], kind: 'operator' }, ...steps.slice(1)] } },
+      ['Operators do not count: the scan steps over + - * / like any character that is not a digit, and every number is added, so -5 adds 5.']],
+    ['a place value wrapped', { ...run, scan: { ...run.scan, steps: [...steps.slice(0, 2), { ...steps[2], wrapped: true }] } },
+      ['1 place value did not fit in 32 bits and wrapped around: slot 2 holds 10.']],
+    ['the total wrapped', { ...run, total_wrapped: true },
+      ['The exact sum does not fit in 32 bits: the total 12 is what is left after it wrapped around.']],
+    ['a NUL', { ...run, length: 3, loaded: 5 },
+      ['A NUL byte at position 3 ended the text early: the 2 bytes from it on were read but are not part of the text.']],
+    ['too long, not a NUL', { ...run, length: 3, loaded: 5, rejected: ['too long'] }, []],
+    ['the last line only', fed, ['Only the last line was scanned: the scan stopped at the line feed at position 3.']],
+    ['the table cleared', { ...run, table_cleared: true },
+      ['The reset dump found whitespace where the scan ended (captured flag~), so it cleared the place-value table before printing it: every slot reads 0.']],
+  ];
+  for (const [name, record, expected] of noted) assert.deepEqual(notes(record), expected, name);
+});
+
+test('the state, the total and the table of a run that begins with a digit, and of one that did not scan', () => {
+  const step = { position: 0, byte: 0x35, kind: 'digit', slot: 1, value: 5, running_total: 5,
+    calculate_lenght: -1, exponent: 10, store_num: 5, put_numresults: 2, clear_check: 0, token: 1, token_label: 'NUMBER' };
+  const one = { rejected: [], table: [0, 5], scan: { steps: [step], stop: { position: 0, reason: 'start' } } };
+  assert.deepEqual(stateRows(one, 0), []);
+  assert.deepEqual(stateRows(one, 1).map(([name, value]) => `${name}=${value}`),
+    ['calculate_lenght=-1', 'exponent=10', 'store_num=5', 'put_numresults=2', 'clear_check=0', 'token=1 NUMBER']);
+  assert.deepEqual([0, 1, 2].map((k) => runningTotal(one, k)), [0, 5, 5]);
+  assert.deepEqual([0, 1].map((k) => tableAt(one, k)), [[0, 0], [0, 5]]);
+  assert.equal(heldText([0, 5]), 'Slots that hold a value: slot 1 = 5.');
+  const walked = { rejected: [], table: [0, 7], scan: null };
+  assert.deepEqual([lastStep(walked), tableAt(walked, 0), runningTotal(walked, 0)], [0, [0, 7], 0]);
+});
+
+test('after the last step of a statement refused for its terminator', () => {
+  const record = { ...scanned([0, 2, 10, 0]), rejected: ['terminator missing'], rejections: [crlf] };
+  assert.equal(stepText(record, 4), 'After the last step, 3 of 3. The terminator check fails: a Windows line end follows the ;.'
+    + ' The statement is rejected, and no results line is printed.');
+});
+
+test('a fix names up to 8 bytes it removes and counts more; only a single removal can be put back around an edit', () => {
+  const bytes = Buffer.from('printcal([1]);\r\n', 'latin1');
+  const cut = (start, end, insert = '') => ({ start, end, insert_base64: base64(insert) });
+  const cases = [
+    ['8 bytes named', [cut(0, 8)], "Removed 8 bytes 70 72 69 6E 74 63 61 6C ('p', 'r', 'i', 'n', 't', 'c', 'a', 'l') at positions 0 to 7.", [0, 'printcal']],
+    ['9 bytes counted', [cut(0, 9)], 'Removed 9 bytes at positions 0 to 8.', [0, 'printcal(']],
+    ['a replacement', [cut(0, 1, 'P')], "Replaced byte 70 ('p') at position 0 by byte 50 ('P').", null],
+    ['two removals', [cut(14, 15), cut(15, 16)],
+      'Removed byte 0D (carriage return) at position 14; removed byte 0A (line feed) at position 15.', null],
+  ];
+  for (const [name, edits, said, put] of cases) {
+    const [, text, cutAt] = fixesFor(refused({ ...crlf, fixes: [{ title: 'Fix it', edits }] }), bytes)[0].apply();
+    assert.deepEqual([text, cutAt && [cutAt.at, Buffer.from(cutAt.removed).toString('latin1')]], [said, put], name);
+  }
+});
+
+test('the fix buttons: for the run on screen while all of it is held, Undo named for the last fix', () => {
+  const made = (tag) => ({ tag, attributes: {}, setAttribute(name, value) { this.attributes[name] = value; }, addEventListener() {} });
+  const box = { hidden: false, shown: [], replaceChildren(...children) { this.shown = children; } };
+  const note = { textContent: '' };
+  globalThis.document = { getElementById: (id) => (id === 'fixes' ? box : note), createElement: made };
+  try {
+    const bytes = new Uint8Array(Buffer.from('printcal([1]);\r\n', 'latin1'));
+    const shown = { record: refused(crlf), bytes };
+    const keeps = { keeps: true };
+    const loses = { keeps: false };
+    const cases = [
+      ['the run on screen', { shown, history: [] }, ['Remove the CR LF']],
+      ['held in part', { shown, history: [], size: 99 }, []],
+      ['edited since the run', { shown, history: [], bytes: bytes.slice() }, []],
+      ['nothing run', { shown: null, history: [] }, []],
+      ['a fix to undo', { shown: null, history: [loses, keeps] }, ['Undo the fix']],
+      ['a fix to undo that loses the edit', { shown: null, history: [keeps, loses] }, ['Undo the fix, discarding your edit since']],
+    ];
+    for (const [name, { shown: on, history, size = bytes.length, bytes: now = bytes }, titles] of cases) {
+      const state = { note: 'Removed', shown: on, history, statement: { bytes: now, size } };
+      showFixes(state, { fix() {}, undo() {}, undoing: (entry) => entry });
+      assert.deepEqual([box.shown.map((b) => b.textContent), box.hidden, note.textContent], [titles, titles.length === 0, 'Removed'], name);
+    }
+  } finally {
+    delete globalThis.document;
+  }
 });
