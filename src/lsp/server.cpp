@@ -10,6 +10,7 @@
 #include <io.h>
 #endif
 
+#include "core/diagnosis.hpp"
 #include "core/state.hpp"
 #include "lsp/framing.hpp"
 
@@ -90,28 +91,6 @@ std::string name_of(std::string_view uri)
     return name.empty() ? std::string("tf.txt") : name;
 }
 
-// A character in the page's words.
-std::string char_name(unsigned char byte)
-{
-    switch (byte) {
-        case '\n':
-            return "the line feed";
-        case '\r':
-            return "a carriage return";
-        case '\t':
-            return "a tab";
-        case ' ':
-            return "a space";
-        default:
-            break;
-    }
-    if (byte > 0x20 && byte < 0x7f) {
-        return std::string("'") + static_cast<char>(byte) + "'";
-    }
-    static constexpr char hex[] = "0123456789ABCDEF";
-    return std::string("byte ") + hex[byte >> 4U] + hex[byte & 0xFU];
-}
-
 std::string plural(int n, const char* one, const char* many)
 {
     return std::to_string(n) + " " + (n == 1 ? one : many);
@@ -135,17 +114,18 @@ std::string keyword_words(const Reading& reading, int at, unsigned char byte)
     const RunOutcome& outcome = reading.outcome;
     const std::string letter = "letter " + std::to_string(at + 1) + " of printcal";
     if (!outcome.keyword_missing) {
-        return char_name(byte) + " at position " + std::to_string(at) + " is " + letter +
+        return describe_byte(byte) + " at position " + std::to_string(at) + " is " + letter +
                ": the keyword test passes, the first " +
                plural(reading.outcome.keyword_matched, "character", "characters") +
                " of the text match printcal.";
     }
     const int differs = outcome.keyword_at.position;
     if (at < differs) {
-        return char_name(byte) + " at position " + std::to_string(at) + " matches " + letter + ".";
+        return describe_byte(byte) + " at position " + std::to_string(at) + " matches " + letter +
+               ".";
     }
     if (at == differs) {
-        return "The keyword test fails here: " + char_name(byte) + " at position " +
+        return "The keyword test fails here: " + describe_byte(byte) + " at position " +
                std::to_string(at) + " is where '" + std::string(1, "printcal"[at]) +
                "' of printcal belongs, so the statement is rejected and nothing is scanned.";
     }
@@ -162,7 +142,7 @@ std::string step_words(const Reading& reading, int at)
             continue;
         }
         std::string text = "Step " + std::to_string(k) + " of " + std::to_string(n) + ": " +
-                           char_name(step.byte) + " at position " + std::to_string(at) + " ";
+                           describe_byte(step.byte) + " at position " + std::to_string(at) + " ";
         if (checkdigit(step.byte) != 0) {
             text += "is a digit: its place value " + std::to_string(step.value) +
                     " goes into slot " + std::to_string(step.slot) +
@@ -202,11 +182,11 @@ std::string hover_words(std::string_view text, const Reading& reading, int at)
     const RunOutcome& outcome = reading.outcome;
     const auto byte = static_cast<unsigned char>(text[static_cast<std::size_t>(at)]);
     if (at >= outcome.loaded) {
-        return char_name(byte) + " at position " + std::to_string(at) +
+        return describe_byte(byte) + " at position " + std::to_string(at) +
                " is not read: at most 99 characters are.";
     }
     if (at >= outcome.length) {
-        return char_name(byte) + " at position " + std::to_string(at) +
+        return describe_byte(byte) + " at position " + std::to_string(at) +
                " is not part of the text: a NUL byte at position " +
                std::to_string(outcome.length) + " ends it.";
     }
@@ -226,7 +206,7 @@ std::string hover_words(std::string_view text, const Reading& reading, int at)
         }
     }
     if (words.empty()) {
-        words = char_name(byte) + " at position " + std::to_string(at) + ".";
+        words = describe_byte(byte) + " at position " + std::to_string(at) + ".";
     }
     return words;
 }

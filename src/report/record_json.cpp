@@ -72,25 +72,6 @@ void JsonWriter::end_array()
     close(']');
 }
 
-void JsonWriter::key(std::string_view name)
-{
-    separate();
-    // A line of the checker has some forty names.
-    if (char* out = room(name.size() + 3)) {
-        *out++ = '"';
-        std::memcpy(out, name.data(), name.size());
-        out += name.size();
-        *out++ = '"';
-        *out++ = ':';
-        written_to(out);
-    } else {
-        put("\"");
-        put(name);
-        put("\":");
-    }
-    after_key_ = true;
-}
-
 void JsonWriter::value(int number)
 {
     separate();

@@ -26,8 +26,25 @@ class JsonWriter {
     void end_array();
     // Inside an object: the name of the member whose value comes next. A
     // name is the program's own, ASCII with nothing to escape: it is copied
-    // as it is.
-    void key(std::string_view name);
+    // as it is. Inline: a line of the checker has some forty, each a literal
+    // whose length the compiler knows.
+    void key(std::string_view name)
+    {
+        separate();
+        if (char* out = room(name.size() + 3)) {
+            *out++ = '"';
+            std::memcpy(out, name.data(), name.size());
+            out += name.size();
+            *out++ = '"';
+            *out++ = ':';
+            written_to(out);
+        } else {
+            put("\"");
+            put(name);
+            put("\":");
+        }
+        after_key_ = true;
+    }
     void value(int number);
     void value(bool flag);
     void value(std::string_view text);

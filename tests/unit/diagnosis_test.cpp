@@ -243,6 +243,9 @@ TEST_F(DiagnosisTest, UTF16ReEncodedAsItsOwnText)
     // U+DC00 and U+DBFF alone.
     EXPECT_EQ(mended("\xFF\xD7\x00\xD8\x00\xDC\xFF\xDB\xFF\xDF\x00\xE0\x00\xDC\xFF\xDB"s),
               "\xED\x9F\xBF\xF0\x90\x80\x80\xF4\x8F\xBF\xBF\xEE\x80\x80\xEF\xBF\xBD\xEF\xBF\xBD");
+    // Two low surrogates, a high one before U+E000, a high one last.
+    EXPECT_EQ(mended("\x00\xDC\x00\xDC\x00\xD8\x00\xE0\x00\xD8"s),
+              "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEE\x80\x80\xEF\xBF\xBD");
     const std::vector<Diagnosis> big = diagnoses_of("\xFE\xFF\xD8\x3D\xDE\x00\0;"s);
     ASSERT_FALSE(big.empty());
     EXPECT_EQ(apply_fix(loaded_bytes(run_record), big[0].fixes.at(0)), "\xF0\x9F\x98\x80;");
