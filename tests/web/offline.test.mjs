@@ -74,6 +74,8 @@ test('opened from disk, alone in a folder, it runs and asks for nothing but itse
     assert.match(await page.textContent('#embed-note'), /served over HTTP/);
     await context.grantPermissions(['clipboard-read', 'clipboard-write']);
     await page.click('#share');
+    // The note follows the clipboard's write, which is not done at the click.
+    await page.waitForFunction(() => document.getElementById('share-note').textContent !== '');
     assert.equal(await page.textContent('#share-note'), 'Link copied: it opens this statement in this copy of the playground, on this computer.');
     assert.ok((await page.evaluate(() => navigator.clipboard.readText())).startsWith(`${url}#s=`));
     assert.deepEqual(requests.filter((u) => u !== url && !u.startsWith('data:')), []);
