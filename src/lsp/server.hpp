@@ -13,6 +13,7 @@
 
 #include "lsp/position.hpp"
 #include "lsp/reading.hpp"
+#include "lsp/serve.hpp"
 
 namespace kelvash::lsp {
 
@@ -82,9 +83,5 @@ class Server {
     Encoding encoding_ = Encoding::utf16;
     std::map<std::string, Document, std::less<>> documents_;
 };
-
-// Serves the client on standard input and output until it asks to exit or
-// the input ends. Returns the exit status.
-int serve();
 
 }  // namespace kelvash::lsp

@@ -17,7 +17,7 @@
 #include "io/console.hpp"
 #include "io/output.hpp"
 #include "io/waiting_read.hpp"
-#include "lsp/server.hpp"
+#include "lsp/serve.hpp"
 #include "report/check_options.hpp"
 #include "report/checked.hpp"
 #include "report/diagnostics.hpp"
