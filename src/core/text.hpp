@@ -34,4 +34,20 @@ constexpr int checkwhitespace(unsigned char c)
     return c == 0 || c == '\t' || c == '\n' || c == 255 ? 1 : 0;
 }
 
+// Not of the language, but read by the front ends' escapes (\xHH, %XX):
+// the value of a hexadecimal digit, or -1.
+constexpr int hex_value(unsigned char c)
+{
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    return -1;
+}
+
 }  // namespace kelvash

@@ -10,6 +10,7 @@
 #include <span>
 
 #include "core/diagnosis.hpp"
+#include "core/text.hpp"
 
 namespace kelvash {
 
@@ -76,20 +77,6 @@ std::optional<int> parse_integer(std::string_view text)
         return std::nullopt;
     }
     return static_cast<int>(value);
-}
-
-int hex_value(char c)
-{
-    if (is_digit(c)) {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
 }
 
 void put_utf16(std::string& out, unsigned unit, bool little_endian)

@@ -12,6 +12,7 @@
 
 #include "core/diagnosis.hpp"
 #include "core/state.hpp"
+#include "core/text.hpp"
 #include "lsp/framing.hpp"
 
 #ifndef KELVASH_VERSION
@@ -57,20 +58,6 @@ int integer(const Json& value)
 Position position_from(const Json& value)
 {
     return {integer(member(value, "line")), integer(member(value, "character"))};
-}
-
-int hex_value(char c)
-{
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
 }
 
 // The last part of a URI's path, its %XX decoded: the file's own name.
