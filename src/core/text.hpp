@@ -4,6 +4,8 @@
 // read these too; they never read the state.
 #pragma once
 
+#include <string_view>
+
 namespace kelvash {
 
 constexpr int TEXT_CAPACITY = 100;  // bytes of get_value: 99 characters and a NUL
@@ -48,6 +50,19 @@ constexpr int hex_value(unsigned char c)
         return c - 'A' + 10;
     }
     return -1;
+}
+
+// The text without the spaces and tabs around it, as the front ends read a
+// field of a header or a lesson.
+constexpr std::string_view trim(std::string_view text)
+{
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
+        text.remove_prefix(1);
+    }
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
+        text.remove_suffix(1);
+    }
+    return text;
 }
 
 }  // namespace kelvash

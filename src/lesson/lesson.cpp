@@ -29,17 +29,6 @@ bool is_digit(char c)
     return c >= '0' && c <= '9';
 }
 
-std::string_view trim(std::string_view text)
-{
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
-
 // The pieces, one after the other.
 std::string join(std::initializer_list<std::string_view> pieces)
 {

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <charconv>
 
+#include "core/text.hpp"
+
 namespace kelvash::lsp {
 
 namespace {
@@ -46,17 +48,6 @@ bool equal_ignoring_case(std::string_view a, std::string_view b)
     return true;
 }
 
-std::string_view trimmed(std::string_view text)
-{
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) {
-        text.remove_suffix(1);
-    }
-    return text;
-}
-
 // Reads and drops `count` bytes. False when the input ended first.
 bool skip_bytes(std::FILE* in, std::size_t count)
 {
@@ -87,11 +78,11 @@ std::string header_problem(const std::string& line, bool too_long, int lines, st
     if (colon == std::string::npos) {
         return "a header line without ':': '" + line + "'";
     }
-    if (!equal_ignoring_case(trimmed(std::string_view(line).substr(0, colon)), "Content-Length")) {
+    if (!equal_ignoring_case(trim(std::string_view(line).substr(0, colon)), "Content-Length")) {
         return {};
     }
     length_given = true;
-    const std::string_view value = trimmed(std::string_view(line).substr(colon + 1));
+    const std::string_view value = trim(std::string_view(line).substr(colon + 1));
     const char* const end = value.data() + value.size();
     const auto [ptr, ec] = std::from_chars(value.data(), end, length);
     if (value.empty() || ec != std::errc{} || ptr != end) {
