@@ -831,15 +831,7 @@ std::string meant_statement(const Exercise& exercise)
     std::string text = exercise.file;
     const bool little = starts_with(text, "\xFF\xFE");
     if (little || starts_with(text, "\xFE\xFF")) {
-        std::string narrow;
-        for (std::size_t i = 2; i + 1 < text.size(); i += 2) {
-            const auto first = static_cast<unsigned char>(text[i]);
-            const auto second = static_cast<unsigned char>(text[i + 1]);
-            const unsigned unit = little ? first | (second << 8U) : (first << 8U) | second;
-            // The statement's characters are ASCII; others cannot be meant.
-            narrow += unit < 0x80U ? static_cast<char>(unit) : '?';
-        }
-        text = narrow;
+        text = from_utf16(text, !little);
     }
     if (starts_with(text, "\xEF\xBB\xBF")) {
         text.erase(0, 3);
