@@ -4,9 +4,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <span>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "io/output.hpp"
 #include "lesson/grade.hpp"
@@ -52,6 +54,20 @@ std::string_view folder_of(std::string_view arg)
         arg.remove_suffix(1);
     }
     return arg;
+}
+
+// A student is a folder of answers. A name that is none, mistyped or a file
+// given for the folder, is told rather than graded as answering nothing.
+bool is_student_folder(const char* path)
+{
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    if (std::filesystem::is_directory(status)) {
+        return true;
+    }
+    std::fprintf(stderr, "%s: '%s' %s: each student is a folder holding an answer per exercise\n",
+                 PROGRAM, path, std::filesystem::exists(status) ? "is not a folder" : "is not there");
+    return false;
 }
 
 // The student a folder is: its last name ("class/alice/" is alice).
@@ -264,8 +280,16 @@ int check_lesson(const char* lesson_path, ReportFormat format,
         return 0;
     }
     Report report(lesson, format);
+    bool all_folders = true;
     for (const char* student : students) {
-        report.student(folder_of(student));
+        if (is_student_folder(student)) {
+            report.student(folder_of(student));
+        } else {
+            all_folders = false;
+        }
+    }
+    if (!all_folders) {
+        return 2;  // a results.json would grade a student by a typing slip
     }
     report.finish();
     return report.all_solved() ? 0 : 1;
