@@ -66,7 +66,8 @@ bool is_student_folder(const char* path)
         return true;
     }
     std::fprintf(stderr, "%s: '%s' %s: each student is a folder holding an answer per exercise\n",
-                 PROGRAM, path, std::filesystem::exists(status) ? "is not a folder" : "is not there");
+                 PROGRAM, path,
+                 std::filesystem::exists(status) ? "is not a folder" : "is not there");
     return false;
 }
 
