@@ -1,15 +1,16 @@
 // SPDX-License-Identifier: MIT
 #include "lesson/grade.hpp"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
-#include <filesystem>
 #include <optional>
-#include <system_error>
 
 #ifdef _WIN32
+#include <filesystem>
 #include <random>
 #endif
 
@@ -528,8 +529,8 @@ Attempt grade_file(const Exercise& exercise, const char* path)
             return grade_prediction(exercise, answer);
         }
         // Linux opens a folder and fails to read it; Windows fails to open it.
-        std::error_code ignored;
-        if (std::filesystem::is_directory(path, ignored)) {
+        struct stat info {};
+        if (stat(path, &info) == 0 && S_ISDIR(info.st_mode)) {
             return failed("is-a-folder", std::string(path) +
                                              " is a folder; the prediction goes in a file of "
                                              "that name");

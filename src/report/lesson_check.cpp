@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include "report/lesson_check.hpp"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <span>
 #include <string>
 #include <string_view>
-#include <system_error>
 
 #include "io/output.hpp"
 #include "lesson/grade.hpp"
@@ -60,14 +60,14 @@ std::string_view folder_of(std::string_view arg)
 // given for the folder, is told rather than graded as answering nothing.
 bool is_student_folder(const char* path)
 {
-    std::error_code error;
-    const std::filesystem::file_status status = std::filesystem::status(path, error);
-    if (std::filesystem::is_directory(status)) {
+    struct stat info {};
+    const bool found = stat(path, &info) == 0;
+    if (found && S_ISDIR(info.st_mode)) {
         return true;
     }
+    const bool there = found || errno != ENOENT;
     std::fprintf(stderr, "%s: '%s' %s: each student is a folder holding an answer per exercise\n",
-                 PROGRAM, path,
-                 std::filesystem::exists(status) ? "is not a folder" : "is not there");
+                 PROGRAM, path, there ? "is not a folder" : "is not there");
     return false;
 }
 
