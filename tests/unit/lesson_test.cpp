@@ -168,6 +168,12 @@ TEST_F(LessonTest, AWrongLessonIsToldByLineAndColumn)
     }
     std::vector<LessonError> errors = {{3, 7, "bad"}};
     EXPECT_EQ(format_lesson_errors("a.md", errors), "a.md:3:7: error: bad\n");
+    // A field given twice is told once: the fields after it are still fields.
+    Lesson twice;
+    errors.clear();
+    EXPECT_FALSE(
+        parse_lesson(lesson_of("id: e\nid: f\nkind: write\ngoal: accepted\n"), twice, errors));
+    EXPECT_EQ(format_lesson_errors("a.md", errors), "a.md:7:1: error: 'id:' is given twice\n");
 }
 
 // What only running the lesson's own statements can tell.
