@@ -106,6 +106,9 @@ std::string submission_file(const Lesson& lesson, const Exercise& exercise);
 // without the line ends after its last character.
 std::string meant_statement(const Exercise& exercise);
 
+// "write", "predict" or "fix", as a lesson's `kind:` names it.
+const char* kind_name(ExerciseKind kind);
+
 // The fault codes a rejected run is diagnosed with, as a goal names them.
 bool known_fault(std::string_view code);
 
