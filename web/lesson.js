@@ -26,6 +26,12 @@ const openLesson = (bytes, name) => call(bytes, (m) => m.ccall('kelvash_lesson_o
 const grade = (index, bytes, { tries, failed, solved, hints_open: open }) => call(bytes,
   (m) => m._kelvash_lesson_grade(index, tries, failed, solved ? 1 : 0, open));
 
+// Text with `code` spans.
+const inline = (text) => text.split(/(`[^`]+`)/).map((piece, i) => (i % 2 ? el('code', '', piece.slice(1, -1)) : piece));
+
+// Text as heard: the marks of code spans are not words.
+const spoken = (text) => text.replace(/`/g, '').trim().replace(/\.$/, '');
+
 // The teacher's Markdown, as far as a lesson's text needs: paragraphs,
 // fenced blocks and `code`; never as HTML.
 function markdown(text) {
@@ -37,9 +43,7 @@ function markdown(text) {
       parts.push(el('pre', '', el('code', '', fenced[1])));
       continue;
     }
-    const p = el('p', '');
-    block.trim().split(/(`[^`]+`)/).forEach((piece, i) => p.append(i % 2 ? el('code', '', piece.slice(1, -1)) : piece));
-    parts.push(p);
+    parts.push(el('p', '', ...inline(block.trim())));
   }
   return parts;
 }
@@ -110,7 +114,7 @@ function exerciseEl(exercise, index) {
   const { id } = exercise;
   const one = shown.progress[id];
   const name = `lesson-${index}`;
-  const heading = el('h3', '', `${index + 1}. ${exercise.title} `, el('span', 'state', ''));
+  const heading = el('h3', '', `${index + 1}. `, ...inline(exercise.title), ' ', el('span', 'state', ''));
   heading.id = `${name}-title`;
   const prompt = el('div', 'prompt', ...markdown(exercise.prompt));
   prompt.id = `${name}-prompt`;
@@ -159,7 +163,7 @@ function exerciseEl(exercise, index) {
     const read = answerOf(exercise, box);
     if (read.error) {
       verdict.textContent = `Not checked: ${read.error}.`;
-      tell('lesson-status', `${exercise.title}: ${verdict.textContent}`);
+      tell('lesson-status', `${spoken(exercise.title)}: ${verdict.textContent}`);
       return;
     }
     const result = await grade(index, read.bytes, one);
@@ -174,7 +178,7 @@ function exerciseEl(exercise, index) {
     const said = [verdict.textContent];
     if (result.solved && exercise.explanation) said.push(`Explanation: ${exercise.explanation}`);
     opened.forEach((text, k) => said.push(`Hint ${one.hints_open - opened.length + k + 1}: ${text}`));
-    tell('lesson-status', `${exercise.title}: ${said.map((part) => part.trim().replace(/\.$/, '')).join('. ')}.`);
+    tell('lesson-status', `${spoken(exercise.title)}: ${said.map(spoken).join('. ')}.`);
   });
   return article;
 }
@@ -182,7 +186,7 @@ function exerciseEl(exercise, index) {
 function draw() {
   const { lesson } = shown;
   const region = document.getElementById('lesson');
-  const title = el('h2', '', `Lesson: ${lesson.title}`);
+  const title = el('h2', '', 'Lesson: ', ...inline(lesson.title));
   title.id = 'lesson-heading';
   const list = el('ol', 'exercises', ...lesson.exercises.map((exercise, i) => el('li', '', exerciseEl(exercise, i))));
   const button = (id, text, fn) => {
