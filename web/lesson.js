@@ -58,7 +58,7 @@ const STYLE = [
   '.verdict.good { color: var(--good); }',
   '.verdict.bad { color: var(--red); }',
   '.hint, .explanation { border-left: .25rem solid var(--line); padding-left: .5rem; }',
-  '.exercises { padding-left: 1.2rem; }',
+  '.exercises { list-style: none; padding: 0; margin: 0; }',
 ].join('\n');
 
 const LABELS = { write: 'Your statement', predict: 'Your prediction', fix: 'The mended file' };

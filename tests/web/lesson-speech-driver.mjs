@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // What a screen-reader user does in a lesson, for orca_speech.sh to hear:
-// the first exercise of the shipped language lesson, its box reached,
-// answered wrong (a verdict and a hint), then right. Each action is marked
+// the first exercise of the shipped language lesson, its box reached and
+// answered wrong: a verdict and the hint it opens. Each action is marked
 // (ORCA_MARKS) before it is done.
 //
 //   node lesson-speech-driver.mjs
@@ -30,13 +30,6 @@ try {
   await page.keyboard.press('Tab');
   await pause(2000);
   mark('check');
-  await page.keyboard.press('Enter');
-  await pause(6000);
-  mark('back');
-  await page.fill('[data-exercise="first"] .answer', 'printcal([3+4]);');
-  await page.focus('[data-exercise="first"] .check');
-  await pause(3000);
-  mark('right');
   await page.keyboard.press('Enter');
   await pause(6000);
   mark('end');

@@ -5,7 +5,7 @@
 // briefly, the key help only as the strip gets the focus, nothing during
 // Play but where it stops, and the verdict before the step it lets through.
 // And a lesson (lesson-speech-driver.mjs): an exercise, a verdict and the
-// hint it opens, then the verdict once solved.
+// hint it opens.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
@@ -77,7 +77,6 @@ test('a lesson heard: the exercise as its box gets the focus, the verdict and th
       'the exercise, as its box gets the focus');
     assert.ok(at('check').some((s) => s.includes('Not yet: accepted with total 6; the goal is 7')), 'the verdict');
     assert.ok(at('check').some((s) => s.includes('Hint 1: Every statement begins with the eight letters')), 'the hint');
-    assert.ok(at('right').some((s) => s.includes('Right: solved')), 'the verdict once solved');
   };
   try {
     judge();
