@@ -12,8 +12,8 @@ import * as rules from './lesson-rules.js';
 
 const core = createKelvashLesson();
 const encoder = new TextEncoder();
-// A lesson is a teacher's text: far less than this.
-export const LONGEST = 256 * 1024;
+// The longest lesson, as kelvash-check reads it.
+export const LONGEST = 1 << 20;
 
 // Writes the bytes as the module's input and calls `fn` on it; its answer is JSON.
 async function call(bytes, fn) {
@@ -240,7 +240,7 @@ function showErrors(heading, text) {
 // loads bytes into the editor and the stepper, in predict mode or not.
 export async function showLesson(bytes, name, study) {
   if (bytes.length > LONGEST) {
-    showErrors('The lesson could not be opened', `${name}: error: a lesson is at most ${LONGEST} bytes; this file has ${bytes.length}\n`);
+    showErrors('The lesson could not be opened', `${name}: error: a lesson is at most 1 MiB (${LONGEST} bytes); this file is longer\n`);
     return;
   }
   const lesson = await openLesson(bytes, name);

@@ -64,6 +64,16 @@ test('a lesson that cannot be played shows its mistakes as kelvash-check does', 
     assert.equal(await page.textContent('#lesson-errors'), checked.stderr, name);
     assert.equal(await page.$$eval('[data-exercise]', (e) => e.length), 0);
   }
+  // Longer than kelvash-check reads, told as it tells it; the longest is read.
+  const long = Buffer.concat([readFileSync(path.join(fixtures, 'three.md')), Buffer.alloc((1 << 20) - 1000, 0x0a)]);
+  for (const [bytes, name, status] of [[Buffer.concat([long, Buffer.alloc(1001, 0x0a)]), 'long.md', 2], [long, 'three.md', 0]]) {
+    writeFileSync(path.join(scratch, name), bytes);
+    const checked = check(scratch, `--lesson=${name}`);
+    assert.equal(checked.status, status, name);
+    await openFile(page, name, bytes);
+    if (status === 2) assert.equal(await page.textContent('#lesson-errors'), checked.stderr, name);
+    else assert.equal(await page.$$eval('[data-exercise]', (e) => e.length), 3, name);
+  }
   assert.deepEqual(await violations(page), []);
 }));
 
