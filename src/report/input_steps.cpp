@@ -49,17 +49,23 @@ class Ring final : public Steps {
     Step& take() override
     {
         std::unique_lock<std::mutex> lock(mutex_);
-        if (given_ - used_ == SIZE) {
-            wanted_free_ = BATCH;
-            freed_.wait(lock, [this] { return SIZE - (given_ - used_) >= BATCH; });
-            wanted_free_ = 0;
+        if (given_ - used_ == SIZE || held_ == MOST_HELD) {
+            // The runs may be waiting for a batch that cannot come now.
+            if (wanted_given_ != 0) {
+                given_one_.notify_one();
+            }
+            walk_waits_ = true;
+            freed_.wait(lock, [this] { return room(); });
+            walk_waits_ = false;
         }
         return steps_[given_ % SIZE];
     }
     void give() override
     {
         std::unique_lock<std::mutex> lock(mutex_);
-        ended_ = steps_[given_ % SIZE].kind == Step::Kind::end;
+        const Step& step = steps_[given_ % SIZE];
+        ended_ = step.kind == Step::Kind::end;
+        held_ += step.found && step.ahead.fd >= 0 ? 1 : 0;
         given_ += 1;
         const bool wake = wanted_given_ != 0 && (given_ - used_ >= wanted_given_ || ended_);
         lock.unlock();
@@ -84,11 +90,13 @@ class Ring final : public Steps {
         }
         return steps_[used_ % SIZE];
     }
-    void done()
+    // `step` is the one next() gave, its file no longer held open.
+    void done(bool held)
     {
         std::unique_lock<std::mutex> lock(mutex_);
         used_ += 1;
-        const bool wake = wanted_free_ != 0 && SIZE - (given_ - used_) >= wanted_free_;
+        held_ -= held ? 1 : 0;
+        const bool wake = walk_waits_ && room();
         lock.unlock();
         if (wake) {
             freed_.notify_one();
@@ -96,8 +104,21 @@ class Ring final : public Steps {
     }
 
    private:
+    // The ring holds some milliseconds of the walk's work, so that a side
+    // that a busy machine leaves without a processor for a while finds the
+    // other still busy when it comes back.
     static constexpr std::size_t SIZE = 1024;
     static constexpr std::size_t BATCH = 256;
+    // FIFOs and devices are held open from the walk to their run: a few at
+    // most, so that the runs never lack a descriptor for a file they open.
+    static constexpr int MOST_HELD = 4;
+
+    // Whether the walk may go on: a batch of steps free, and a descriptor.
+    bool room() const
+    {
+        return SIZE - (given_ - used_) >= BATCH && held_ < MOST_HELD;
+    }
+
     // The steps from used_ to given_ are the runs' to read; the others, the
     // walk's to fill. Both counts only grow.
     std::vector<Step> steps_;
@@ -107,8 +128,9 @@ class Ring final : public Steps {
     std::size_t given_ = 0;
     std::size_t used_ = 0;
     bool ended_ = false;
+    int held_ = 0;                  // files the steps given hold open
     std::size_t wanted_given_ = 0;  // the runs sleep until this many are given
-    std::size_t wanted_free_ = 0;   // the walk sleeps until this many are free
+    bool walk_waits_ = false;       // the walk sleeps until there is room()
 };
 
 #endif
@@ -124,9 +146,10 @@ void walk_steps(bool ahead, const std::function<void(Steps&)>& walk,
         std::thread walker([&walk, &ring] { walk(ring); });
         for (;;) {
             Step& step = ring.next();
+            const bool held = step.found && step.ahead.fd >= 0;
             use(step);
             const bool end = step.kind == Step::Kind::end;
-            ring.done();
+            ring.done(held);
             if (end) {
                 break;
             }
