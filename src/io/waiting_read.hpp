@@ -21,7 +21,7 @@ struct ReadAhead {
     static constexpr int SIZE = 128;
     int got = -1;  // the bytes read of a regular file, or -1
     int fd = -1;   // the file left open, or -1
-    char bytes[SIZE];
+    char bytes[SIZE] = {};
 };
 
 // Opens `path` without waiting and fills `ahead`. False, with nothing

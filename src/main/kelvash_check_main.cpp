@@ -129,8 +129,7 @@ void give_input(Steps& steps, std::string_view path)
     step.kind = Step::Kind::input;
     step.path.assign(path);
     step.from_folder = false;
-    step.found =
-        path != "-" && read_input_ahead(path, step.file, step.from_folder, step.ahead);
+    step.found = path != "-" && read_input_ahead(path, step.file, step.from_folder, step.ahead);
     steps.give();
 }
 

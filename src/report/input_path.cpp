@@ -61,8 +61,7 @@ void file_of(std::string_view path, std::string& file, bool& from_folder)
     }
 }
 
-bool read_input_ahead(std::string_view path, std::string& file, bool& from_folder,
-                      ReadAhead& ahead)
+bool read_input_ahead(std::string_view path, std::string& file, bool& from_folder, ReadAhead& ahead)
 {
     bool tried = false;
     bool tried_folder = false;

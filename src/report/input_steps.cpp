@@ -4,7 +4,6 @@
 // Windows' C runtime opens a file inside the run (its text mode), so there
 // is nothing to read ahead; the web build has no threads.
 #if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
-#define KELVASH_STEPS_ON_THREAD 1
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -35,7 +34,7 @@ class InPlace final : public Steps {
     Step step_;
 };
 
-#ifdef KELVASH_STEPS_ON_THREAD
+#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
 
 // A ring of steps between the walk's thread, which gives them, and the
 // runs', which uses them in order. Either side that finds nothing to do
@@ -140,7 +139,7 @@ class Ring final : public Steps {
 void walk_steps(bool ahead, const std::function<void(Steps&)>& walk,
                 const std::function<void(Step&)>& use)
 {
-#ifdef KELVASH_STEPS_ON_THREAD
+#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
     if (ahead) {
         Ring ring;
         std::thread walker([&walk, &ring] { walk(ring); });

@@ -46,8 +46,8 @@ TEST(InputSteps, EveryStepOnceAndInOrder)
         int walk_pause;  // the walk is the slower side now and then
         int use_pause;   // the runs are
     };
-    const Case cases[] = {{false, 0, 0}, {true, 0, 0}, {true, 997, 0}, {true, 0, 997},
-                          {true, 5, 3}};
+    const Case cases[] = {
+        {false, 0, 0}, {true, 0, 0}, {true, 997, 0}, {true, 0, 997}, {true, 5, 3}};
     constexpr int COUNT = 5000;  // some turns of the ring
     for (const Case& c : cases) {
         std::vector<std::string> seen;
