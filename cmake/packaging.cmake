@@ -28,6 +28,12 @@ foreach(dir IN LISTS example_dirs)
   endif()
 endforeach()
 
+# The lessons, a teacher's exercises for kelvash-check --lesson and the
+# playground: lessons/ beside example/ in the .zip and the .tar.gz (the .deb
+# has them among its examples).
+file(GLOB lessons CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/examples/lessons/*.md)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${lessons})
+
 # The playground's offline copy, one HTML file, goes in at the top of the
 # .zip and the .tar.gz. It is made by the web build (cmake --workflow --preset
 # web), taken when the package is made; ./check builds the web preset first.
@@ -56,6 +62,15 @@ if(WIN32)
   install(FILES ${KELVASH_PLAYGROUND_HTML} DESTINATION .)
   foreach(name IN LISTS examples)
     install(FILES examples/${name}/tf.txt DESTINATION example/${name})
+  endforeach()
+  # With CRLF line ends, as the text files beside them (a lesson reads the
+  # same); copied as they are, with nothing of theirs taken for a variable.
+  foreach(lesson IN LISTS lessons)
+    get_filename_component(name ${lesson} NAME)
+    file(READ ${lesson} text)
+    string(REPLACE "\n" "\r\n" text "${text}")
+    file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/lessons/${name} "${text}")
+    install(FILES ${CMAKE_CURRENT_BINARY_DIR}/lessons/${name} DESTINATION lessons)
   endforeach()
   if(kelvash_licence_dir)
     install(DIRECTORY ${kelvash_licence_dir}/ DESTINATION licences)
@@ -126,6 +141,7 @@ else()
       install(FILES examples/${name}/tf.txt DESTINATION example/${name}
         COMPONENT package_top EXCLUDE_FROM_ALL)
     endforeach()
+    install(FILES ${lessons} DESTINATION lessons COMPONENT package_top EXCLUDE_FROM_ALL)
     set(CPACK_INSTALL_CMAKE_PROJECTS
       "${CMAKE_BINARY_DIR};${PROJECT_NAME};ALL;/"
       "${CMAKE_BINARY_DIR};${PROJECT_NAME};package_top;/")

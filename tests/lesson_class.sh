@@ -97,6 +97,38 @@ lesson=$source/examples/lessons/language.md
 graded "$expected/language-right.txt" 0 --lesson="$lesson" right
 graded "$expected/language-wrong.txt" 1 --lesson="$lesson" wrong
 
+# A CSV cell that starts with = + - @ (the case check_lesson_csv_formula), a
+# tab or a CR is not run by a spreadsheet: it starts with '; one that only
+# holds one later is as it is. Folders so named are made here: a checkout
+# on Windows could not hold them.
+tab=$(printf '\t')
+cr=$(printf '\r')
+mkdir -p "$work/class/${tab}ann" "$work/class/${cr}ben" "$work/class/x${tab}y${cr}z"
+printf 'printcal(7);' > "$work/class/${tab}ann/seven.txt"
+printf 'printcal(8);' > "$work/class/${cr}ben/seven.txt"
+printf 'printcal(7);' > "$work/class/x${tab}y${cr}z/seven.txt"
+graded "$expected/guard.csv" 1 --lesson="$expected/seven.md" --format=csv "${tab}ann" "${cr}ben" \
+    "x${tab}y${cr}z"
+
+# A lesson of 1 MiB is read; one byte more, and it cannot be used.
+{
+    printf '# Seven\n\n'
+    head -c $((1048576 - 2 - $(wc -c < "$expected/seven.md"))) /dev/zero | tr '\0' x
+    printf '\n\n'
+    tail -n +3 "$expected/seven.md"
+} > "$work/largest.md"
+[ "$(wc -c < "$work/largest.md")" = 1048576 ] || fail "largest.md: $(wc -c < "$work/largest.md") bytes"
+got=0
+"$check" --lesson="$work/largest.md" > "$work/out" 2>&1 || got=$?
+[ "$got" = 0 ] && [ "$(cat "$work/out")" = "$work/largest.md: a lesson of 1 exercises: seven" ] ||
+    fail "a lesson of 1 MiB: status $got: $(cat "$work/out")"
+printf x >> "$work/largest.md"
+got=0
+"$check" --lesson="$work/largest.md" > "$work/out" 2> "$work/err" || got=$?
+[ "$got" = 2 ] && [ ! -s "$work/out" ] &&
+    [ "$(cat "$work/err")" = "$work/largest.md: error: a lesson is at most 1 MiB (1048576 bytes); this file is longer" ] ||
+    fail "a lesson of 1 MiB and a byte: status $got: $(cat "$work/out" "$work/err")"
+
 # The example of docs/lessons.md is a lesson that can be used.
 sed -n '/^````markdown$/,/^````$/p' "$source/docs/lessons.md" | sed '1d;$d' > "$work/example.md"
 [ -s "$work/example.md" ] || fail "docs/lessons.md: no example"

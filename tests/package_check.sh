@@ -37,6 +37,7 @@ $report"
     deb=$dir/kelvash_${version}_amd64.deb
     [ -f "$dir/kelvash-dbgsym_${version}_amd64.deb" ] || fail "has no kelvash-dbgsym package"
     dpkg-deb -x "$deb" "$scratch/root"
+    check_lessons "$scratch/root/usr/share/doc/kelvash/examples/lessons"
     for f in kelvash kelvash-debug kelvash-check; do
         status=0
         report=$(hardening-check --nocfprotection "$scratch/root/usr/bin/$f" 2>&1) || status=$?
@@ -86,6 +87,30 @@ check_examples() {
         esac
     done
     [ "$found" = 1 ] || fail "has no example/<name>/tf.txt"
+}
+
+# The lessons of the source's examples/lessons/, each in lessons/ beside
+# example/ (in "$1"), the same text (CR LF or not), and a lesson that the
+# kelvash-check "$2"... can use.
+lessons=$(cd "$(dirname "$0")/../examples/lessons" && pwd)
+check_lessons() {
+    dir=$1
+    shift
+    found=0
+    for lesson in "$lessons"/*.md; do
+        name=$(basename "$lesson")
+        found=1
+        [ -f "$dir/$name" ] || fail "lacks lessons/$name"
+        tr -d '\r' < "$dir/$name" | cmp -s - "$lesson" || fail "lessons/$name is not examples/lessons/$name"
+        [ "$#" = 0 ] && continue
+        said=$(cd "$dir/.." && "$@" --lesson="lessons/$name" < /dev/null 2>&1) ||
+            fail "lessons/$name cannot be used: $said"
+        case $said in
+        *"a lesson of "*) ;;
+        *) fail "lessons/$name: $said" ;;
+        esac
+    done
+    [ "$found" = 1 ] || fail "no lesson in examples/lessons/ to look for"
 }
 
 # The playground's offline copy at the top: one page that loads no file of
@@ -230,7 +255,7 @@ zip)
             grep -q "$want" "$scratch/$f.rc" || fail "$f.exe: its resources lack /$want/"
         done
     done
-    for f in "$top"/README.txt "$top"/LICENSE.txt "$top"/licences/*.txt; do
+    for f in "$top"/README.txt "$top"/LICENSE.txt "$top"/licences/*.txt "$top"/lessons/*.md; do
         # Every line feed comes after a carriage return.
         lf=$(tr -cd '\n' < "$f" | wc -c)
         crlf=$(grep -c "$(printf '\r')\$" "$f" || true)
@@ -259,6 +284,7 @@ zip)
     done
     (cd "$top" && wine kelvash-check.exe tf.txt "$@" < /dev/null > "$scratch/check.out" 2>&1) ||
         fail "kelvash-check.exe on the examples: $(cat "$scratch/check.out")"
+    check_lessons "$top/lessons" wine "$top/kelvash-check.exe"
     ;;
 tgz)
     tar tvzf "$package" | grep -v ' root/root ' | grep . && fail "has entries not owned by root"
@@ -293,6 +319,7 @@ tgz)
     check_examples "$top" env -i "$top/bin/kelvash"
     (cd "$top" && env -i bin/kelvash-check tf.txt example/* > "$scratch/check.out" 2>&1) ||
         fail "bin/kelvash-check on the examples: $(cat "$scratch/check.out")"
+    check_lessons "$top/lessons" env -i "$top/bin/kelvash-check"
     ;;
 src)
     # One folder named after the release, the commit's time written in, and

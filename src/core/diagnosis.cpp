@@ -392,8 +392,8 @@ void append_utf8(std::string& into, unsigned code)
     }
 }
 
-// The UTF-16 text after its byte-order mark, in UTF-8; a lone surrogate or
-// an odd last byte becomes U+FFFD.
+}  // namespace
+
 std::string from_utf16(std::string_view bytes, bool big_endian)
 {
     std::string text;
@@ -420,6 +420,8 @@ std::string from_utf16(std::string_view bytes, bool big_endian)
     }
     return text;
 }
+
+namespace {
 
 bool line_end(int byte)
 {

@@ -58,6 +58,10 @@ struct FaultInfo {
 std::span<const FaultInfo> fault_table();
 const FaultInfo& fault_info(Fault fault);
 
+// The UTF-16 text after its byte-order mark (two bytes, not looked at), in
+// UTF-8; a lone surrogate or an odd last byte becomes U+FFFD.
+std::string from_utf16(std::string_view bytes, bool big_endian);
+
 // The rejection a diagnosis explains, as the record names it ("cannot open",
 // "too long", "keyword missing", ...), or an expectation that was not met.
 enum class Reason : std::uint8_t {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "lesson/grade.hpp"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -26,6 +28,10 @@ namespace {
 
 // More than any prediction needs; a longer file is read this far.
 constexpr std::size_t LONGEST_PREDICTION = 4096;
+
+// The most of a predicted number a verdict repeats; a longer one is cut
+// short, with "..." after it.
+constexpr std::size_t LONGEST_SHOWN_NUMBER = 24;
 
 bool starts_with(std::string_view text, std::string_view prefix)
 {
@@ -224,16 +230,50 @@ Attempt grade_written(const Exercise& exercise)
                          : "rejected with " + run_faults().front()};
 }
 
-// Spaces and tabs aside, as a fix may leave them as the learner likes.
+// Spaces and tabs aside, as a fix may leave them as the learner likes, and
+// a line end CR LF read as the line feed alone: a file written on Windows
+// is mended on Linux.
 std::string without_spaces(std::string_view text)
 {
     std::string kept;
-    for (const char c : text) {
-        if (c != ' ' && c != '\t') {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        const bool line_end_cr = c == '\r' && i + 1 < text.size() && text[i + 1] == '\n';
+        if (c != ' ' && c != '\t' && !line_end_cr) {
             kept += c;
         }
     }
     return kept;
+}
+
+// A statement in a verdict's words, on one line: a control byte and the
+// backslash as the lesson's escapes write them (\n, \r, \t, \0, \xHH, \\),
+// every other byte, the UTF-8 of the text meant, as it is.
+std::string shown_statement(std::string_view text)
+{
+    static constexpr char HEX[] = "0123456789ABCDEF";
+    std::string shown;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '\\') {
+            shown += "\\\\";
+        } else if (c == '\n') {
+            shown += "\\n";
+        } else if (c == '\r') {
+            shown += "\\r";
+        } else if (c == '\t') {
+            shown += "\\t";
+        } else if (c == '\0') {
+            shown += "\\0";
+        } else if (byte < 0x20U || byte == 0x7FU) {
+            shown += "\\x";
+            shown += HEX[byte >> 4U];
+            shown += HEX[byte & 0xFU];
+        } else {
+            shown += c;
+        }
+    }
+    return shown;
 }
 
 Attempt grade_fixed(const Exercise& exercise)
@@ -243,8 +283,8 @@ Attempt grade_fixed(const Exercise& exercise)
     }
     const std::string meant = meant_statement(exercise);
     if (without_spaces(text_of_run()) != without_spaces(meant)) {
-        return failed("statement-changed",
-                      "accepted, but the statement is not the one meant, " + meant);
+        return failed("statement-changed", "accepted, but the statement is not the one meant, " +
+                                               shown_statement(meant));
     }
     return {true, "", "accepted with total " + std::to_string(run_record.total)};
 }
@@ -273,8 +313,12 @@ Truth truth_of(const Exercise& exercise)
     return truth;
 }
 
-std::string lower_trimmed(std::string_view answer)
+// The prediction as text: UTF-16 (Notepad's "Unicode", PowerShell 5's >) in
+// UTF-8, without a byte-order mark; lower-case, without the blanks around it.
+std::string lower_trimmed(std::string_view given)
 {
+    const std::string decoded = utf8_text(given);
+    std::string_view answer = decoded;
     if (starts_with(answer, "\xEF\xBB\xBF")) {
         answer.remove_prefix(3);
     }
@@ -289,32 +333,56 @@ std::string lower_trimmed(std::string_view answer)
     return text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
 }
 
-// The signed decimal numbers in `text`, in order.
-std::vector<long long> numbers_in(std::string_view text)
+// A number of a prediction: as the learner wrote it, and its value when 64
+// bits hold it. One they do not is answered, but is no total, place value
+// or slot: it never matches.
+struct Number {
+    std::string_view text;
+    std::optional<long long> value;
+};
+
+bool is_digit(char c)
 {
-    std::vector<long long> numbers;
+    return c >= '0' && c <= '9';
+}
+
+// The signed decimal numbers in `text`, in order.
+std::vector<Number> numbers_in(std::string_view text)
+{
+    std::vector<Number> numbers;
     for (std::size_t i = 0; i < text.size();) {
-        const bool minus =
-            text[i] == '-' && i + 1 < text.size() && text[i + 1] >= '0' && text[i + 1] <= '9';
-        if (!minus && (text[i] < '0' || text[i] > '9')) {
+        const bool minus = text[i] == '-' && i + 1 < text.size() && is_digit(text[i + 1]);
+        if (!minus && !is_digit(text[i])) {
             ++i;
             continue;
         }
-        long long value = 0;
-        const auto [end, ec] = std::from_chars(text.data() + i, text.data() + text.size(), value);
-        if (ec != std::errc{}) {
-            value = 1LL << 40;  // out of range: answered, but wrong
-            std::size_t j = i + 1;
-            while (j < text.size() && text[j] >= '0' && text[j] <= '9') {
-                ++j;
-            }
-            i = j;
-        } else {
-            i = static_cast<std::size_t>(end - text.data());
+        std::size_t end = i + 1;
+        while (end < text.size() && is_digit(text[end])) {
+            ++end;
         }
-        numbers.push_back(value);
+        Number number{text.substr(i, end - i), std::nullopt};
+        long long value = 0;
+        if (std::from_chars(text.data() + i, text.data() + end, value).ec == std::errc{}) {
+            number.value = value;
+        }
+        numbers.push_back(number);
+        i = end;
     }
     return numbers;
+}
+
+bool is(const Number& number, int value)
+{
+    return number.value && *number.value == value;
+}
+
+// The number as written, cut short past LONGEST_SHOWN_NUMBER.
+std::string shown_number(const Number& number)
+{
+    if (number.text.size() <= LONGEST_SHOWN_NUMBER) {
+        return std::string(number.text);
+    }
+    return std::string(number.text.substr(0, LONGEST_SHOWN_NUMBER)) + "...";
 }
 
 std::string step_words(bool digit, int value, int slot)
@@ -336,12 +404,12 @@ Attempt grade_prediction(const Exercise& exercise, std::string_view given)
             if (starts_with(answer, "results:")) {
                 answer.erase(0, 8);
             }
-            const std::vector<long long> numbers = numbers_in(answer);
+            const std::vector<Number> numbers = numbers_in(answer);
             if (numbers.size() != 1) {
                 return failed("answer-not-understood", "the answer is one number, the total");
             }
-            if (numbers.front() != truth.total) {
-                return failed("wrong-answer", "predicted " + std::to_string(numbers.front()) +
+            if (!is(numbers.front(), truth.total)) {
+                return failed("wrong-answer", "predicted " + shown_number(numbers.front()) +
                                                   "; the total is " + std::to_string(truth.total));
             }
             return {true, "", "the total is " + std::to_string(truth.total)};
@@ -362,19 +430,19 @@ Attempt grade_prediction(const Exercise& exercise, std::string_view given)
             break;
     }
     const bool not_digit = answer.find("not") != std::string::npos || answer == "no";
-    const std::vector<long long> numbers = numbers_in(answer);
+    const std::vector<Number> numbers = numbers_in(answer);
     if (!not_digit && numbers.size() != 2) {
         return failed("answer-not-understood",
                       "the answer is 'not a digit', or the place value and the slot, as in 30 2");
     }
     const std::string right = step_words(truth.digit, truth.value, truth.slot);
-    const bool same = not_digit
-                          ? !truth.digit
-                          : truth.digit && numbers[0] == truth.value && numbers[1] == truth.slot;
+    const bool same =
+        not_digit ? !truth.digit
+                  : truth.digit && is(numbers[0], truth.value) && is(numbers[1], truth.slot);
     if (!same) {
         const std::string said = not_digit ? "not a digit"
-                                           : step_words(true, static_cast<int>(numbers[0]),
-                                                        static_cast<int>(numbers[1]));
+                                           : "a digit, place value " + shown_number(numbers[0]) +
+                                                 ", slot " + shown_number(numbers[1]);
         return failed("wrong-answer", "predicted " + said + "; step " +
                                           std::to_string(exercise.step) + " is " + right);
     }
@@ -430,7 +498,7 @@ bool check_lesson_runs(const Lesson& lesson, std::vector<LessonError>& errors)
             run_bytes(meant_statement(exercise));
             if (!run_record.accepted) {
                 lesson_error(errors, exercise.line,
-                             "the statement meant, " + meant_statement(exercise) +
+                             "the statement meant, " + shown_statement(meant_statement(exercise)) +
                                  ", is rejected; give it as 'meant:'");
             }
         }
@@ -453,15 +521,30 @@ Attempt grade_file(const Exercise& exercise, const char* path)
 {
     if (exercise.kind == ExerciseKind::predict) {
         std::FILE* in = open_answer(path);
+        const int not_opened = in == nullptr ? errno : 0;
+        std::string answer(LONGEST_PREDICTION, '\0');
+        bool unread = true;
+        if (in != nullptr) {
+            answer.resize(std::fread(answer.data(), 1, answer.size(), in));
+            unread = std::ferror(in) != 0;
+            std::fclose(in);
+        }
+        if (!unread) {
+            return grade_prediction(exercise, answer);
+        }
+        // Linux opens a folder and fails to read it; Windows fails to open it.
+        struct stat info {};
+        if (stat(path, &info) == 0 && S_ISDIR(info.st_mode)) {
+            return failed("is-a-folder", std::string(path) +
+                                             " is a folder; the prediction goes in a file of "
+                                             "that name");
+        }
         if (in == nullptr) {
-            return errno == ENOENT
+            return not_opened == ENOENT
                        ? failed("no-answer", "there is no answer: the file is not there")
                        : failed("cannot-open", "the answer cannot be opened");
         }
-        std::string answer(LONGEST_PREDICTION, '\0');
-        answer.resize(std::fread(answer.data(), 1, answer.size(), in));
-        std::fclose(in);
-        return grade_prediction(exercise, answer);
+        return failed("cannot-read", "the answer cannot be read");
     }
     answer_name = path;
     answer_is_file = true;

@@ -793,7 +793,8 @@ bool parse_lesson(std::string_view text, Lesson& lesson, std::vector<LessonError
 {
     const std::size_t before = errors.size();
     lesson = Lesson{};
-    Parser(lesson, errors).read(text);
+    // Notepad's "Unicode" and PowerShell 5 write UTF-16.
+    Parser(lesson, errors).read(utf8_text(text));
     // Some are found only at an exercise's end: told in the order of the file.
     std::stable_sort(errors.begin() + static_cast<std::ptrdiff_t>(before), errors.end(),
                      [](const LessonError& a, const LessonError& b) {
@@ -823,24 +824,21 @@ std::string submission_file(const Lesson& lesson, const Exercise& exercise)
     return name;
 }
 
+std::string utf8_text(std::string_view bytes)
+{
+    const bool little = starts_with(bytes, "\xFF\xFE");
+    if (little || starts_with(bytes, "\xFE\xFF")) {
+        return from_utf16(bytes, !little);
+    }
+    return std::string(bytes);
+}
+
 std::string meant_statement(const Exercise& exercise)
 {
     if (exercise.has_meant) {
         return exercise.meant;
     }
-    std::string text = exercise.file;
-    const bool little = starts_with(text, "\xFF\xFE");
-    if (little || starts_with(text, "\xFE\xFF")) {
-        std::string narrow;
-        for (std::size_t i = 2; i + 1 < text.size(); i += 2) {
-            const auto first = static_cast<unsigned char>(text[i]);
-            const auto second = static_cast<unsigned char>(text[i + 1]);
-            const unsigned unit = little ? first | (second << 8U) : (first << 8U) | second;
-            // The statement's characters are ASCII; others cannot be meant.
-            narrow += unit < 0x80U ? static_cast<char>(unit) : '?';
-        }
-        text = narrow;
-    }
+    std::string text = utf8_text(exercise.file);
     if (starts_with(text, "\xEF\xBB\xBF")) {
         text.erase(0, 3);
     }

@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "report/lesson_check.hpp"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -36,7 +39,9 @@ bool read_lesson(const char* path, std::string& text)
         return false;
     }
     if (text.size() > LONGEST_LESSON) {
-        std::fprintf(stderr, "%s: '%s' is longer than a lesson can be (1 MiB)\n", PROGRAM, path);
+        std::fprintf(stderr,
+                     "%s: error: a lesson is at most 1 MiB (%zu bytes); this file is longer\n",
+                     path, LONGEST_LESSON);
         return false;
     }
     return true;
@@ -49,6 +54,21 @@ std::string_view folder_of(std::string_view arg)
         arg.remove_suffix(1);
     }
     return arg;
+}
+
+// A student is a folder of answers. A name that is none, mistyped or a file
+// given for the folder, is told rather than graded as answering nothing.
+bool is_student_folder(const char* path)
+{
+    struct stat info {};
+    const bool found = stat(path, &info) == 0;
+    if (found && S_ISDIR(info.st_mode)) {
+        return true;
+    }
+    const bool there = found || errno != ENOENT;
+    std::fprintf(stderr, "%s: '%s' %s: each student is a folder holding an answer per exercise\n",
+                 PROGRAM, path, there ? "is not a folder" : "is not there");
+    return false;
 }
 
 // The student a folder is: its last name ("class/alice/" is alice).
@@ -109,13 +129,20 @@ class Report {
    private:
     void row(std::string_view student, const Exercise& exercise, std::string_view path,
              const Attempt& attempt);
+    // A buffer for one line of JSON whose strings are `text` bytes long in
+    // all: each byte may take six (\u00XX), a lesson's title too.
+    std::span<char> json_room(std::size_t text)
+    {
+        json_buffer_.resize(text * 6 + 256);
+        return json_buffer_;
+    }
 
     const Lesson& lesson_;
     ReportFormat format_;
     bool all_solved_ = true;
     bool header_written_ = false;
     std::string text_;
-    char json_buffer_[1 << 14] = {};
+    std::vector<char> json_buffer_;
     int score_ = 0;
 };
 
@@ -153,16 +180,14 @@ void Report::row(std::string_view student, const Exercise& exercise, std::string
                          : ": not solved: " + attempt.fault + ": " + attempt.detail + "\n";
             break;
         case ReportFormat::json: {
-            std::string shown_student;
-            std::string shown_path;
-            as_utf8(student, shown_student);
-            as_utf8(path, shown_path);
-            JsonWriter json{json_buffer_};
+            JsonWriter json{json_room(student.size() + path.size() + attempt.detail.size())};
             json.begin_object();
-            json.field("student", std::string_view(shown_student));
+            json.key("student");
+            json.text_value(student);
             json.field("exercise", std::string_view(exercise.id));
             json.field("kind", kind_name(exercise.kind));
-            json.field("path", std::string_view(shown_path));
+            json.key("path");
+            json.text_value(path);
             json.field("solved", attempt.solved);
             json.key("fault");
             if (attempt.solved) {
@@ -170,7 +195,8 @@ void Report::row(std::string_view student, const Exercise& exercise, std::string
             } else {
                 json.value(std::string_view(attempt.fault));
             }
-            json.field("detail", std::string_view(attempt.detail));
+            json.key("detail");
+            json.text_value(attempt.detail);
             json.end_object();
             text_ = json.text();
             text_ += '\n';
@@ -197,15 +223,18 @@ void Report::row(std::string_view student, const Exercise& exercise, std::string
                 text_ += ",\n";
             }
             header_written_ = true;
-            JsonWriter json{json_buffer_};
+            const std::string name = exercise.id + ": " + exercise.title;
+            const std::string output = attempt.solved ? "solved: " + attempt.detail
+                                                      : attempt.fault + ": " + attempt.detail;
+            JsonWriter json{json_room(name.size() + output.size())};
             json.begin_object();
-            json.field("name", std::string_view(exercise.id + ": " + exercise.title));
+            json.key("name");
+            json.text_value(name);
             json.field("score", attempt.solved ? 1 : 0);
             json.field("max_score", 1);
             json.field("status", attempt.solved ? "passed" : "failed");
-            json.field("output",
-                       std::string_view(attempt.solved ? "solved: " + attempt.detail
-                                                       : attempt.fault + ": " + attempt.detail));
+            json.key("output");
+            json.text_value(output);
             json.end_object();
             text_ += "  ";
             text_ += json.text();
@@ -252,8 +281,16 @@ int check_lesson(const char* lesson_path, ReportFormat format,
         return 0;
     }
     Report report(lesson, format);
+    bool all_folders = true;
     for (const char* student : students) {
-        report.student(folder_of(student));
+        if (is_student_folder(student)) {
+            report.student(folder_of(student));
+        } else {
+            all_folders = false;
+        }
+    }
+    if (!all_folders) {
+        return 2;  // a results.json would grade a student by a typing slip
     }
     report.finish();
     return report.all_solved() ? 0 : 1;
