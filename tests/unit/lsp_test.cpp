@@ -33,6 +33,7 @@ TEST(LspPosition, OffsetsInBothEncodingsAndBack)
         {"\xE2\x82\xAC;"sv, 3, {0, 1}, {0, 3}},
         {"\xF0\x9F\x98\x80;"sv, 4, {0, 2}, {0, 4}},  // a surrogate pair
         {"\xFF;"sv, 1, {0, 1}, {0, 1}},              // a byte that starts nothing
+        {"\xC3;"sv, 2, {0, 2}, {0, 2}},              // a sequence cut short
         {";\n"sv, 2, {1, 0}, {1, 0}},                // the end, after a final line feed
     };
     for (const PlaceCase& c : cases) {
@@ -87,6 +88,20 @@ TEST(LspFraming, HeadersAClientMayWrite)
     EXPECT_EQ(frames_of("Content-Length: 5\r\n\r\n12"), "!the input ended inside a body|");
     EXPECT_EQ(frames_of(std::string(2000, 'x') + "\r\n\r\n"),
               "!a header line longer than 1024 bytes|");
+    // Every letter of the name counts.
+    EXPECT_EQ(frames_of("Xontent-Length: 0\r\n\r\n"), "!a header without Content-Length|");
+}
+
+TEST(LspFraming, AtMost32HeaderLines)
+{
+    std::string header;
+    for (int n = 1; n < 32; ++n) {
+        header += "X-Line: " + std::to_string(n) + "\r\n";
+    }
+    const std::string message = "Content-Length: 2\r\n\r\n{}";
+    EXPECT_EQ(frames_of(header + message), "{}|");
+    EXPECT_EQ(frames_of(header + "X-Line: 32\r\n" + "Content-Length: 0\r\n\r\n"),
+              "!more than 32 header lines|");
 }
 
 }  // namespace
