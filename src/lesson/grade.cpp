@@ -313,8 +313,12 @@ Truth truth_of(const Exercise& exercise)
     return truth;
 }
 
-std::string lower_trimmed(std::string_view answer)
+// The prediction as text: UTF-16 (Notepad's "Unicode", PowerShell 5's >) in
+// UTF-8, without a byte-order mark; lower-case, without the blanks around it.
+std::string lower_trimmed(std::string_view given)
 {
+    const std::string decoded = utf8_text(given);
+    std::string_view answer = decoded;
     if (starts_with(answer, "\xEF\xBB\xBF")) {
         answer.remove_prefix(3);
     }

@@ -793,7 +793,8 @@ bool parse_lesson(std::string_view text, Lesson& lesson, std::vector<LessonError
 {
     const std::size_t before = errors.size();
     lesson = Lesson{};
-    Parser(lesson, errors).read(text);
+    // Notepad's "Unicode" and PowerShell 5 write UTF-16.
+    Parser(lesson, errors).read(utf8_text(text));
     // Some are found only at an exercise's end: told in the order of the file.
     std::stable_sort(errors.begin() + static_cast<std::ptrdiff_t>(before), errors.end(),
                      [](const LessonError& a, const LessonError& b) {
@@ -823,16 +824,21 @@ std::string submission_file(const Lesson& lesson, const Exercise& exercise)
     return name;
 }
 
+std::string utf8_text(std::string_view bytes)
+{
+    const bool little = starts_with(bytes, "\xFF\xFE");
+    if (little || starts_with(bytes, "\xFE\xFF")) {
+        return from_utf16(bytes, !little);
+    }
+    return std::string(bytes);
+}
+
 std::string meant_statement(const Exercise& exercise)
 {
     if (exercise.has_meant) {
         return exercise.meant;
     }
-    std::string text = exercise.file;
-    const bool little = starts_with(text, "\xFF\xFE");
-    if (little || starts_with(text, "\xFE\xFF")) {
-        text = from_utf16(text, !little);
-    }
+    std::string text = utf8_text(exercise.file);
     if (starts_with(text, "\xEF\xBB\xBF")) {
         text.erase(0, 3);
     }

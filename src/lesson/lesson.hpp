@@ -101,6 +101,10 @@ std::string format_lesson_errors(std::string_view file, const std::vector<Lesson
 // The name of an exercise's file in a student's folder, from the layout.
 std::string submission_file(const Lesson& lesson, const Exercise& exercise);
 
+// `bytes` as UTF-8: decoded from UTF-16 when they start with its byte-order
+// mark (a lone surrogate or an odd last byte as U+FFFD), else as they are.
+std::string utf8_text(std::string_view bytes);
+
 // The fix's statement as meant: the one given, or the file read as its
 // writer meant it, without a byte-order mark, decoded from UTF-16, and
 // without the line ends after its last character.

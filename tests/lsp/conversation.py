@@ -8,8 +8,7 @@ Holds a learner's conversation (a file saved with a final line feed, its
 diagnostic, the quick fix applied, the empty diagnostics after it, hover on a
 digit, shutdown, exit) and the edges: positions in UTF-16 and in UTF-8, a
 request the server does not know, a header that cannot be read, a body that is
-not JSON, one over the size limit, and an exit without shutdown; and the file
-name a hint gives, decoded from the document's URI.
+not JSON, one over the size limit, and an exit without shutdown.
 """
 import json
 import subprocess
@@ -185,22 +184,6 @@ for encodings, column, five in ((None, 17, 13), (['utf-8'], 19, 15)):
     client.request('shutdown', None)
     client.notify('exit', None)
     client.finish()
-
-# The file's name in a hint is the last part of the URI, its %XX decoded; a
-# % without two hex digits after it is itself.
-client = Client()
-initialize(client)
-for part, shown in (('my%20tf.txt', "'my tf.txt'"), ('caf%C3%a9.txt', "'caf\u00e9.txt'"),
-                    ('tab%09.txt', "'tab'$'\\t''.txt'"), ('100%25%4.txt', "'100%%4.txt'")):
-    client.notify('textDocument/didOpen', {'textDocument': {
-        'uri': 'file:///home/learner/' + part, 'languageId': 'kelvash', 'version': 1,
-        'text': 'printcal([5]);\n'}})
-    message = client.receive()['params']['diagnostics'][0]['message']
-    check(f'the hint for {part} names {shown}',
-          message.endswith("printf 'printcal([5]);' > " + shown), message)
-client.request('shutdown', None)
-client.notify('exit', None)
-client.finish()
 
 # What a broken client sends: the server answers or tells standard error,
 # and goes on.

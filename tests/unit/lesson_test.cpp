@@ -67,6 +67,19 @@ TEST_F(LessonTest, ReadsTitleIntroductionAndEveryPartOfAnExercise)
     EXPECT_EQ(exercise.explanation, "Because.");
 }
 
+// Names, paths and numbers take every digit, and paths every capital.
+TEST_F(LessonTest, EveryDigitAndCapitalWhereTheFormatAllowsThem)
+{
+    const Lesson lesson = parsed(
+        "# T\nfiles: Answers-AZ09/{id}.txt\n\n## E\nid: 0-to-9\nkind: write\n"
+        "goal: accepted with total 90\ndigits: exactly 3\nhints after: 10\n");
+    const Exercise& exercise = lesson.exercises[0];
+    EXPECT_EQ(submission_file(lesson, exercise), "Answers-AZ09/0-to-9.txt");
+    EXPECT_EQ(exercise.hint_after, 10);
+    EXPECT_TRUE(grade_bytes(exercise, "printcal([90+0]);").solved);  // a 9 and two 0s
+    EXPECT_EQ(grade_bytes(exercise, "printcal(90);").fault, "constraint");
+}
+
 TEST_F(LessonTest, AFileBlockIsItsBytesWithEscapesAndTheEncodingsEditorsWrite)
 {
     struct Row {
@@ -107,6 +120,8 @@ TEST_F(LessonTest, AWrongLessonIsToldByLineAndColumn)
         {"Just text\n", 1, 1, "begins with its title"},
         {"# T\n", 2, 1, "at least one exercise"},
         {"# T\nauthor: me\n\n## E\nid: e\nkind: write\ngoal: accepted\n", 2, 1,
+         "not a field of the lesson"},
+        {"# T\na: b\n\n## E\nid: e\nkind: write\ngoal: accepted\n", 2, 1,
          "not a field of the lesson"},
         {"# T\nfiles: ../{id}.txt\n\n## E\nid: e\nkind: write\ngoal: accepted\n", 2, 8,
          "relative path"},
@@ -209,6 +224,11 @@ TEST_F(LessonTest, EachKindOfExerciseAnsweredWrongThenRight)
          "answer-not-understood", "results: 15"},
         {"kind: predict\nquestion: accepted\n\n```tf.txt\nprintcal(1);\\n\n```\n", "accepted",
          "wrong-answer", "Rejected\r\n"},
+        // As Notepad saves it: a byte-order mark before the answer.
+        {"kind: predict\nquestion: accepted\n\n```tf.txt\nprintcal(1);\n```\n", "rejected",
+         "wrong-answer",
+         "\xEF\xBB\xBF"
+         "Accepted\r\n"},
         {"kind: predict\nquestion: step 4\n\n```tf.txt\nprintcal([12+3]);\n```\n", "not a digit",
          "wrong-answer", "3 3"},
         {"kind: predict\nquestion: step 7\n\n```tf.txt\nprintcal([12+3]);\n```\n", "1 6",

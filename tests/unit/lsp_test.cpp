@@ -1,15 +1,18 @@
 // SPDX-License-Identifier: MIT
 // The language server's places and frames: a byte offset as a client names
 // it in each encoding and back, across the line ends the protocol counts and
-// characters of each UTF-8 length; and the headers a client may write.
+// characters of each UTF-8 length; the headers a client may write; and the
+// file a document's hints name.
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
 #include "lsp/framing.hpp"
 #include "lsp/position.hpp"
+#include "lsp/server.hpp"
 
 namespace kelvash::lsp {
 namespace {
@@ -88,20 +91,63 @@ TEST(LspFraming, HeadersAClientMayWrite)
     EXPECT_EQ(frames_of("Content-Length: 5\r\n\r\n12"), "!the input ended inside a body|");
     EXPECT_EQ(frames_of(std::string(2000, 'x') + "\r\n\r\n"),
               "!a header line longer than 1024 bytes|");
-    // Every letter of the name counts.
-    EXPECT_EQ(frames_of("Xontent-Length: 0\r\n\r\n"), "!a header without Content-Length|");
+    // The name is compared whole, its first letter too.
+    EXPECT_EQ(frames_of("Xontent-Length: 2\r\n\r\n"), "!a header without Content-Length|");
+    std::string others;
+    for (int i = 0; i < 31; ++i) {
+        others += "X-Other: y\r\n";
+    }
+    EXPECT_EQ(frames_of(others + "Content-Length: 2\r\n\r\n{}"), "{}|");
+    EXPECT_EQ(frames_of(others + "X-Other: y\r\nContent-Length: 2\r\n\r\n"),
+              "!more than 32 header lines|");
 }
 
-TEST(LspFraming, AtMost32HeaderLines)
+// What the server sent for `bodies`, one message after the other.
+std::string session_of(std::initializer_list<std::string_view> bodies)
 {
-    std::string header;
-    for (int n = 1; n < 32; ++n) {
-        header += "X-Line: " + std::to_string(n) + "\r\n";
+    std::FILE* out = std::tmpfile();
+    Server server(out);
+    for (const std::string_view body : bodies) {
+        server.handle(body);
     }
-    const std::string message = "Content-Length: 2\r\n\r\n{}";
-    EXPECT_EQ(frames_of(header + message), "{}|");
-    EXPECT_EQ(frames_of(header + "X-Line: 32\r\n" + "Content-Length: 0\r\n\r\n"),
-              "!more than 32 header lines|");
+    std::string sent(static_cast<std::size_t>(std::ftell(out)), '\0');
+    std::rewind(out);
+    sent.resize(std::fread(sent.data(), 1, sent.size(), out));
+    std::fclose(out);
+    return sent;
+}
+
+// A hint's command writes the file the editor has open: the last part of
+// its URI, %XX decoded.
+TEST(LspServer, HintsNameTheFileOfTheUri)
+{
+    struct Row {
+        std::string_view uri;
+        std::string_view name;       // as the hint writes it
+        std::string_view undecoded;  // and not so
+    };
+    const Row rows[] = {
+        {"file:///home/learner/abc.txt", " abc.txt", ""},
+        {"file:///home/learner/caf%C3%A9%2Bx.txt", "caf\xC3\xA9+x.txt", "%"},
+        {"file:///home/learner/%09b%3D.txt", "b=.txt'", "%"},  // a tab: quoted
+        {"file:///home/learner/x%4", "x%4", ""},
+        {"file:///home/learner/%zz.txt", "%zz.txt", ""},
+        {"file:///home/learner/", " tf.txt", ""},
+    };
+    for (const Row& row : rows) {
+        const std::string open =
+            R"({"jsonrpc":"2.0","method":"textDocument/didOpen","params":{"textDocument":{"uri":")" +
+            std::string(row.uri) + R"(","text":"printcal(1);\n"}}})";
+        const std::string sent =
+            session_of({R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{}})", open});
+        EXPECT_NE(sent.find("final-line-feed"), std::string::npos) << sent;
+        const std::string hint = sent.substr(sent.find("hint: "));
+        EXPECT_NE(hint.find(row.name), std::string::npos) << row.uri << hint;
+        if (!row.undecoded.empty()) {
+            EXPECT_EQ(hint.substr(0, hint.find("\"uri\"")).find(row.undecoded), std::string::npos)
+                << row.uri << hint;
+        }
+    }
 }
 
 }  // namespace
