@@ -88,6 +88,7 @@ TEST(LspFraming, HeadersAClientMayWrite)
     EXPECT_EQ(frames_of("Content-Type: x\r\n\r\nContent-Length: 1\r\n\r\n1"),
               "!a header without Content-Length|1|");
     EXPECT_EQ(frames_of("Content-Length: -1\r\n\r\n"), "!Content-Length is not a number: '-1'|");
+    EXPECT_EQ(frames_of("Content-Length: 2x\r\n\r\n"), "!Content-Length is not a number: '2x'|");
     EXPECT_EQ(frames_of("Content-Length: 5\r\n\r\n12"), "!the input ended inside a body|");
     EXPECT_EQ(frames_of(std::string(2000, 'x') + "\r\n\r\n"),
               "!a header line longer than 1024 bytes|");
