@@ -235,6 +235,11 @@ TEST_F(LessonTest, EachKindOfExerciseAnsweredWrongThenRight)
          "wrong-answer", "place value 10, slot 6"},
         {"kind: predict\nquestion: step 1\n\n```tf.txt\nprintcal([12+3]);\n```\n", "0 0",
          "wrong-answer", "not a digit"},
+        // The last step: the keyword's first letter.
+        {"kind: predict\nquestion: step 12\n\n```tf.txt\nprintcal(1);\n```\n", "1 0",
+         "wrong-answer", "not a digit"},
+        {"kind: predict\nquestion: total\n\n```tf.txt\nprintcal([12+3]);\n```\n",
+         "-99999999999999999999", "wrong-answer", "15"},
         {"kind: fix\n\n```tf.txt utf-16le\nprintcal([5]);\n```\n", "printcal([5]);\n",
          "final-line-feed", "printcal([5]);"},
         {"kind: fix\n\n```tf.txt\nprintcal([12 + 3]);\\r\\n\n```\n", "printcal([12]);",
@@ -265,6 +270,8 @@ TEST_F(LessonTest, AnAnswerFileIsGradedOnItsBytes)
     EXPECT_TRUE(grade_file(lesson.exercises[0], "tf.txt").solved);
     const Attempt missing = grade_file(lesson.exercises[0], "e.txt");
     EXPECT_EQ(missing.fault, "no-answer") << missing.detail;
+    const Attempt empty = grade_bytes(lesson.exercises[0], "");
+    EXPECT_EQ(empty.detail, "rejected: the file is empty (the goal is final-crlf)");
 }
 
 TEST_F(LessonTest, HintsOpenOneAtATimeAfterTheTriesSetAndStopOnceSolved)
