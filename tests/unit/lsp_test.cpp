@@ -36,6 +36,7 @@ TEST(LspPosition, OffsetsInBothEncodingsAndBack)
         {"\xE2\x82\xAC;"sv, 3, {0, 1}, {0, 3}},
         {"\xF0\x9F\x98\x80;"sv, 4, {0, 2}, {0, 4}},  // a surrogate pair
         {"\xFF;"sv, 1, {0, 1}, {0, 1}},              // a byte that starts nothing
+        {"\xC3;"sv, 2, {0, 2}, {0, 2}},              // a sequence cut short
         {";\n"sv, 2, {1, 0}, {1, 0}},                // the end, after a final line feed
     };
     for (const PlaceCase& c : cases) {
@@ -87,6 +88,7 @@ TEST(LspFraming, HeadersAClientMayWrite)
     EXPECT_EQ(frames_of("Content-Type: x\r\n\r\nContent-Length: 1\r\n\r\n1"),
               "!a header without Content-Length|1|");
     EXPECT_EQ(frames_of("Content-Length: -1\r\n\r\n"), "!Content-Length is not a number: '-1'|");
+    EXPECT_EQ(frames_of("Content-Length: 2x\r\n\r\n"), "!Content-Length is not a number: '2x'|");
     EXPECT_EQ(frames_of("Content-Length: 5\r\n\r\n12"), "!the input ended inside a body|");
     EXPECT_EQ(frames_of(std::string(2000, 'x') + "\r\n\r\n"),
               "!a header line longer than 1024 bytes|");
