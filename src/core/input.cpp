@@ -14,6 +14,7 @@ namespace kelvash {
 namespace {
 
 std::FILE* given_stream = nullptr;  // from input_from_stream, not yet handed out
+int given_error = 0;                // from input_cannot_open, not yet told
 using input_detail::from_memory;
 std::string_view memory_bytes;
 std::size_t memory_next = 0;
@@ -73,12 +74,24 @@ void input_from_stream(std::FILE* in)
     given_stream = in;
 }
 
+void input_cannot_open(int error)
+{
+    given_error = error;
+}
+
 std::FILE* open_input()
 {
     if (given_stream != nullptr) {
         std::FILE* in = given_stream;
         given_stream = nullptr;
         return in;
+    }
+    if (given_error != 0) {
+        errno = given_error;
+        given_error = 0;
+        run_record.cannot_open = true;
+        report_file_error("open");
+        return nullptr;
     }
     // The run's stream is one on the null device, which the driver rewinds
     // and closes as any other; the bytes come from memory.

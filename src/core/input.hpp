@@ -40,6 +40,9 @@ inline void input_from_standard_input()
 // A stream a front end opened (bytes held in memory, say); the next
 // open_input hands it out once and the run closes it.
 void input_from_stream(std::FILE* in);
+// A file a front end opened for the run and could not use, for the reason
+// `error` (an errno): the next open_input tells it as its own failure.
+void input_cannot_open(int error);
 // Bytes held by the caller (an editor's buffer), delivered as a file holding
 // them would deliver them; they must outlive the run.
 void input_from_memory(std::string_view bytes);

@@ -24,7 +24,12 @@ int next_char_waiting(std::FILE* in)
     return std::getc(in);
 }
 
-std::FILE* open_read_ahead(const char* /*path*/)
+bool open_ahead(const char* /*path*/, ReadAhead& /*ahead*/)
+{
+    return false;
+}
+
+std::FILE* stream_ahead(ReadAhead& /*ahead*/)
 {
     return nullptr;
 }
@@ -49,17 +54,11 @@ bool wait_for_pipe(int fd)
     return answer > 0;
 }
 
-}  // namespace
-
-// A FIFO opened the usual way blocks until some program opens it for
-// writing, which may be never. It is opened without waiting, and then waited
-// on for a bounded time only; every other kind of file is read as before.
-std::FILE* open_waiting(const char* path)
+// A stream of a file opened without waiting: a FIFO waited on for its
+// writer, a device read as it would block. Null, with errno set and the file
+// closed, when it cannot be used.
+std::FILE* stream_of_opened(int fd)
 {
-    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        return nullptr;
-    }
     struct stat info {};
     bool usable = fstat(fd, &info) == 0;
     if (usable && S_ISFIFO(info.st_mode)) {
@@ -78,25 +77,59 @@ std::FILE* open_waiting(const char* path)
     return in;
 }
 
-std::FILE* open_read_ahead(const char* path)
+}  // namespace
+
+// A FIFO opened the usual way blocks until some program opens it for
+// writing, which may be never. It is opened without waiting, and then waited
+// on for a bounded time only; every other kind of file is read as before.
+std::FILE* open_waiting(const char* path)
 {
-    // More than the 100 bytes a run reads; the one stream at a time reads it.
-    static char bytes[128];
     const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         return nullptr;
     }
+    return stream_of_opened(fd);
+}
+
+bool open_ahead(const char* path, ReadAhead& ahead)
+{
+    ahead.got = -1;
+    ahead.fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (ahead.fd < 0) {
+        return false;
+    }
+    // A folder is left to the run, which may find the tf.txt in it.
     struct stat info {};
-    ssize_t got = -1;
-    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
-        // A read of a regular file comes short only at its end.
-        got = read(fd, bytes, sizeof bytes);
+    if (fstat(ahead.fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+        close(ahead.fd);
+        ahead.fd = -1;
+        return false;
     }
-    close(fd);
-    if (got < 0) {
-        return nullptr;
+    if (!S_ISREG(info.st_mode)) {
+        return true;
     }
-    return fmemopen(bytes, static_cast<std::size_t>(got), "r");
+    // A read of a regular file comes short only at its end.
+    const ssize_t got = read(ahead.fd, ahead.bytes, sizeof ahead.bytes);
+    close(ahead.fd);
+    ahead.fd = -1;
+    ahead.got = static_cast<int>(got);
+    return got >= 0;
+}
+
+std::FILE* stream_ahead(ReadAhead& ahead)
+{
+    if (ahead.fd >= 0) {
+        const int fd = ahead.fd;
+        ahead.fd = -1;
+        std::FILE* in = stream_of_opened(fd);
+        if (in != nullptr) {
+            // As open_input gives its streams: a little over what is read.
+            static char buffer[ReadAhead::SIZE];
+            std::setvbuf(in, buffer, _IOFBF, sizeof buffer);
+        }
+        return in;
+    }
+    return fmemopen(ahead.bytes, static_cast<std::size_t>(ahead.got), "r");
 }
 
 // getc, but a pipe with nothing to read yet is waited on for a bounded time;

@@ -13,13 +13,27 @@ namespace kelvash {
 // cannot be opened, or when it is a FIFO that no writer opened in time.
 std::FILE* open_waiting(const char* path);
 
-// For a front end that reads many files: a regular file's first bytes,
-// more than a run ever reads, read at once with one call and given as a
-// stream over them, the file already closed. Null, with nothing reported,
-// for any other kind of file, one that cannot be opened or read, and on
-// Windows (whose text mode the C runtime's own stream gives): the caller then
-// opens it the usual way. One such stream is open at a time.
-std::FILE* open_read_ahead(const char* path);
+// What a front end that reads many files found of one before its run: a
+// regular file's first bytes, more than a run ever reads, read at once with
+// one call (the file already closed), or a file of another kind left open
+// unread, so that the writer of a FIFO sees one reader only.
+struct ReadAhead {
+    static constexpr int SIZE = 128;
+    int got = -1;  // the bytes read of a regular file, or -1
+    int fd = -1;   // the file left open, or -1
+    char bytes[SIZE] = {};
+};
+
+// Opens `path` without waiting and fills `ahead`. False, with nothing
+// reported, when it cannot be opened or read, and on Windows (whose text
+// mode the C runtime's own stream gives): the run then opens it the usual way.
+bool open_ahead(const char* path, ReadAhead& ahead);
+
+// The stream a run reads of what open_ahead found: over the bytes (null when
+// there is no memory for it: the run then opens the file itself), or of the
+// file left open, a FIFO waited on as open_waiting waits (null, with errno
+// set, when it cannot be used). One such stream is open at a time.
+std::FILE* stream_ahead(ReadAhead& ahead);
 
 // getc, but a pipe with nothing to read yet is waited on for a bounded time;
 // one that stays silent ends like a failed read, with errno ETIMEDOUT.

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,7 @@
 #include "report/checked.hpp"
 #include "report/diagnostics.hpp"
 #include "report/input_path.hpp"
+#include "report/input_steps.hpp"
 #include "report/json_lines.hpp"
 #include "report/lesson_check.hpp"
 #include "report/path_list.hpp"
@@ -52,7 +54,6 @@ struct Run {
     const CheckOptions& options;
     bool colours;        // of the diagnostics
     bool run_colours;    // of the runs' output: as kelvash writes to a file
-    std::string file;    // reused from input to input
     std::string report;  // reused from input to input
     bool wanted = true;  // every input so far is as --expect asks
     // For the summary.
@@ -62,25 +63,31 @@ struct Run {
     long long unreadable = 0;
 };
 
-void check(Run& run, std::string_view arg)
+void check(Run& run, Step& step)
 {
     Checked checked;
     checked.program = run.options.program;
     checked.column_unit = run.options.column_unit;
     checked.expectation = run.options.expected;
+    checked.from_folder = step.from_folder;
     reset_state();
     keep_scan_steps(run.options.steps);
+    const std::string_view arg = step.path;
     if (arg == "-") {
         checked.shown = "<stdin>";
         input_from_standard_input();
     } else {
-        // A regular file in one read; any other, or a failure, the run opens
-        // and tells itself.
-        std::FILE* read_ahead = read_input_ahead(arg, run.file, checked.from_folder);
-        checked.shown = run.file;
-        input_from_file(run.file.c_str());
-        if (read_ahead != nullptr) {
-            input_from_stream(read_ahead);
+        // A file read ahead is run from its bytes or the stream left open;
+        // any other, the run opens and tells itself.
+        checked.shown = step.file;
+        input_from_file(step.file.c_str());
+        if (step.found) {
+            const bool left_open = step.ahead.fd >= 0;
+            if (std::FILE* in = stream_ahead(step.ahead)) {
+                input_from_stream(in);
+            } else if (left_open) {
+                input_cannot_open(errno);
+            }
         }
     }
     output_to_memory();
@@ -115,57 +122,105 @@ void check(Run& run, std::string_view arg)
     output_write(run.report);
 }
 
-// A problem of a list, on standard error: "kelvash-check: LIST:N: what".
-void list_problem(const PathListSource& list, std::size_t number, const char* what)
+// An input, its file read ahead unless it is standard input.
+void give_input(Steps& steps, std::string_view path)
 {
-    std::fprintf(stderr, "%s: %s:%zu: %s\n", PROGRAM, list.name, number, what);
+    Step& step = steps.take();
+    step.kind = Step::Kind::input;
+    step.path.assign(path);
+    step.from_folder = false;
+    step.found = path != "-" && read_input_ahead(path, step.file, step.from_folder, step.ahead);
+    steps.give();
 }
 
-// What reading the lists came to.
-enum class Lists { read, failed, usage_error };
+// A line for standard error: "kelvash-check: " and the pieces.
+void give_problem(Steps& steps, std::initializer_list<std::string_view> pieces)
+{
+    Step& step = steps.take();
+    step.kind = Step::Kind::problem;
+    step.problem.assign(PROGRAM);
+    step.problem += ": ";
+    for (const std::string_view piece : pieces) {
+        step.problem += piece;
+    }
+    step.problem += '\n';
+    steps.give();
+}
 
-// Checks every path of `list` in order. A list cannot be used from its first
+// A problem of a list: "kelvash-check: LIST:N: what".
+void list_problem(Steps& steps, const PathListSource& list, std::size_t number,
+                  std::string_view what)
+{
+    give_problem(steps, {list.name, ":", std::to_string(number), ": ", what});
+}
+
+// Gives every path of `list` in order. A list cannot be used from its first
 // problem on, except for an entry too long to be a path, which is passed over.
-Lists check_listed(Run& run, const PathListSource& list, std::string& path)
+Lists walk_list(Steps& steps, const PathListSource& list, std::string& path)
 {
     PathList paths;
     if (!paths.open(list)) {
-        std::fprintf(stderr, "%s: cannot open '%s': %s\n", PROGRAM, list.name,
-                     std::strerror(errno));
+        give_problem(steps, {"cannot open '", list.name, "': ", std::strerror(errno)});
         return Lists::failed;
     }
     const bool from_stdin = std::string_view(list.name) == "-";
     Lists result = Lists::read;
     for (ListEntry entry = paths.next(path); entry != ListEntry::end; entry = paths.next(path)) {
         if (entry == ListEntry::path && from_stdin && path == "-") {
-            list_problem(list, paths.number(),
+            list_problem(steps, list, paths.number(),
                          "'-' in a list read from standard input: standard input is the list");
             result = Lists::usage_error;
             break;
         }
         if (entry == ListEntry::path) {
-            check(run, path);
+            give_input(steps, path);
             continue;
         }
         result = Lists::failed;
         if (entry == ListEntry::too_long) {
-            const std::string what = "a path longer than " + std::to_string(longest_listed_path()) +
-                                     " bytes; passed over";
-            list_problem(list, paths.number(), what.c_str());
+            list_problem(steps, list, paths.number(),
+                         "a path longer than " + std::to_string(longest_listed_path()) +
+                             " bytes; passed over");
         } else if (entry == ListEntry::nul_in_line) {
-            list_problem(list, paths.number(),
+            list_problem(steps, list, paths.number(),
                          "a NUL byte in the line, which no path holds (a list from find -print0 "
                          "goes with --files0-from); the rest of the list is not read");
         } else if (entry == ListEntry::empty_name) {
-            list_problem(list, paths.number(),
+            list_problem(steps, list, paths.number(),
                          "an empty name (two NULs in a row); the rest of the list is not read");
         } else {
-            std::fprintf(stderr, "%s: cannot read '%s': %s\n", PROGRAM, list.name,
-                         std::strerror(errno));
+            give_problem(steps, {"cannot read '", list.name, "': ", std::strerror(errno)});
         }
     }
     paths.close();
     return result;
+}
+
+// Every input in order: the paths given, then the lists'.
+void walk_inputs(const CheckOptions& options, Steps& steps)
+{
+    for (const char* path : options.paths) {
+        give_input(steps, path);
+    }
+    if (options.paths.empty() && options.lists.empty()) {
+        give_input(steps, INPUT_FILE);
+    }
+    Lists lists = Lists::read;
+    std::string path;
+    for (const PathListSource& list : options.lists) {
+        const Lists read = walk_list(steps, list, path);
+        if (read == Lists::usage_error) {
+            lists = read;
+            break;
+        }
+        if (read == Lists::failed) {
+            lists = read;
+        }
+    }
+    Step& end = steps.take();
+    end.kind = Step::Kind::end;
+    end.lists = lists;
+    steps.give();
 }
 
 bool colours_wanted(ColourChoice choice)
@@ -226,25 +281,27 @@ int main(int argc, char** argv)
         colours = false;
     }
     const ConsoleRules file_rules = console_rules(false, nullptr, std::getenv("NO_COLOR"));
-    Run run{options, colours, file_rules.colours, {}, {}};
+    Run run{options, colours, file_rules.colours, {}};
 
-    for (const char* path : options.paths) {
-        check(run, path);
-    }
-    if (options.paths.empty() && options.lists.empty()) {
-        check(run, INPUT_FILE);
-    }
-    bool lists_read = true;
-    std::string path;
-    for (const PathListSource& list : options.lists) {
-        const Lists read = check_listed(run, list, path);
-        if (read == Lists::usage_error) {
-            return finish_output(PROGRAM, 2);
-        }
-        lists_read = lists_read && read == Lists::read;
+    // One input needs no thread: it would only add to the start.
+    const bool ahead = options.paths.size() > 1 || !options.lists.empty();
+    Lists lists = Lists::read;
+    walk_steps(
+        ahead, [&options](Steps& steps) { walk_inputs(options, steps); },
+        [&run, &lists](Step& step) {
+            if (step.kind == Step::Kind::input) {
+                check(run, step);
+            } else if (step.kind == Step::Kind::problem) {
+                std::fputs(step.problem.c_str(), stderr);
+            } else {
+                lists = step.lists;
+            }
+        });
+    if (lists == Lists::usage_error) {
+        return finish_output(PROGRAM, 2);
     }
     if (options.summary) {
         summary(run);
     }
-    return finish_output(PROGRAM, lists_read && run.wanted ? 0 : 1);
+    return finish_output(PROGRAM, lists == Lists::read && run.wanted ? 0 : 1);
 }

@@ -7,7 +7,6 @@
 
 #include "core/diagnosis.hpp"
 #include "core/input.hpp"
-#include "io/waiting_read.hpp"
 
 namespace kelvash {
 
@@ -62,7 +61,7 @@ void file_of(std::string_view path, std::string& file, bool& from_folder)
     }
 }
 
-std::FILE* read_input_ahead(std::string_view path, std::string& file, bool& from_folder)
+bool read_input_ahead(std::string_view path, std::string& file, bool& from_folder, ReadAhead& ahead)
 {
     bool tried = false;
     bool tried_folder = false;
@@ -77,8 +76,8 @@ std::FILE* read_input_ahead(std::string_view path, std::string& file, bool& from
             file.assign(path);
         }
         from_folder = tried_folder;
-        if (std::FILE* in = open_read_ahead(file.c_str())) {
-            return in;
+        if (open_ahead(file.c_str(), ahead)) {
+            return true;
         }
         tried = true;
     }
@@ -86,9 +85,9 @@ std::FILE* read_input_ahead(std::string_view path, std::string& file, bool& from
     // The file tried already is not opened again: the writer of a FIFO would
     // see one more reader come and go.
     if (tried && from_folder == tried_folder) {
-        return nullptr;
+        return false;
     }
-    return open_read_ahead(file.c_str());
+    return open_ahead(file.c_str(), ahead);
 }
 
 }  // namespace kelvash

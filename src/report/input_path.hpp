@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "io/waiting_read.hpp"
+
 namespace kelvash {
 
 // Sets `file` to the file of `path`: the path itself, or for a folder the
@@ -13,11 +15,12 @@ namespace kelvash {
 // tells which.
 void file_of(std::string_view path, std::string& file, bool& from_folder);
 
-// As file_of, and the file read ahead (open_read_ahead), or null when it
-// cannot be: the run then opens it and tells why. The likely file is tried
+// As file_of, and the file read ahead (open_ahead) into `ahead`; false when
+// it cannot be: the run then opens it and tells why. The likely file is tried
 // first, which spares the stat that tells a folder from a file: the path
 // itself when it is named tf.txt, otherwise the tf.txt in it.
-std::FILE* read_input_ahead(std::string_view path, std::string& file, bool& from_folder);
+bool read_input_ahead(std::string_view path, std::string& file, bool& from_folder,
+                      ReadAhead& ahead);
 
 }  // namespace kelvash
 

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "report/record_json.hpp"
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cstdint>
 #include <cstring>
@@ -111,94 +113,110 @@ constexpr std::array<ByteKind, 256> BYTE_KINDS = [] {
 
 constexpr std::string_view REPLACEMENT = "\xEF\xBF\xBD";  // U+FFFD
 
-// Straight into a buffer known to have room.
-struct Direct {
-    char* out;
-    void bytes(std::string_view piece)
-    {
-        std::memcpy(out, piece.data(), piece.size());
-        out += piece.size();
-    }
-};
-
-// Quotes and backslashes escaped, control characters as \u00XX; every other
-// byte as it is, or with `as_text` each byte that is not part of well-formed
-// UTF-8 as U+FFFD. Runs of bytes that need neither go in one piece.
-// Whether none of the eight bytes at `at` needs escaping, nor, with
-// `as_text`, a look at its UTF-8.
-bool plain_word(const char* at, bool as_text)
+// The high bit of each of the eight bytes of `word` that needs escaping or,
+// with `as_text`, a look at its UTF-8. A mark may also fall on a byte past
+// the first one marked, never before it: the first mark is exact.
+std::uint64_t marked_bytes(std::uint64_t word, bool as_text)
 {
-    const std::uint64_t word = word_at(at);
-    return !has_byte_below(word, 0x20) && !has_byte_below(word ^ (EACH_BYTE * '"'), 1) &&
-           !has_byte_below(word ^ (EACH_BYTE * '\\'), 1) && !(as_text && (word & HIGH_BITS) != 0);
+    const auto below = [](std::uint64_t bytes, unsigned bound) {
+        return (bytes - EACH_BYTE * bound) & ~bytes & HIGH_BITS;
+    };
+    const std::uint64_t high = as_text ? word & HIGH_BITS : 0;
+    return below(word, 0x20) | below(word ^ (EACH_BYTE * '"'), 1) |
+           below(word ^ (EACH_BYTE * '\\'), 1) | high;
 }
 
-template <typename Sink>
-void escape(std::string_view text, bool as_text, Sink& sink)
+// A control character as JSON writes it: \u00XX.
+constexpr std::array<std::array<char, 6>, 0x20> CONTROL_ESCAPES = [] {
+    constexpr char HEX[] = "0123456789abcdef";
+    std::array<std::array<char, 6>, 0x20> escapes{};
+    for (std::size_t byte = 0; byte < escapes.size(); ++byte) {
+        escapes[byte] = {'\\', 'u', '0', '0', HEX[byte >> 4U], HEX[byte & 0xfU]};
+    }
+    return escapes;
+}();
+
+// Escapes `text` from `i` on to at least `stop` (a UTF-8 sequence or a word
+// of eight may take a few bytes more) at `out`, which has room for six
+// bytes for each byte read (a word is copied only with eight left to read,
+// so its copy always has room); returns where the escaped text
+// ends, and `i` where it stopped. Quotes and backslashes escaped, control
+// characters as \u00XX; every other byte as it is, or with `as_text` each
+// byte that is not part of well-formed UTF-8 as U+FFFD. Eight bytes are
+// looked at, and copied, at a time: most need nothing.
+char* escape_to(std::string_view text, std::size_t& i, std::size_t stop, bool as_text, char* out)
 {
-    static constexpr char HEX[] = "0123456789abcdef";
-    std::size_t plain = 0;
-    for (std::size_t i = 0; i < text.size();) {
-        // Most bytes need nothing: eight at a time.
-        if (text.size() - i >= 8 && plain_word(text.data() + i, as_text)) {
-            i += 8;
-            continue;
+    while (i < stop) {
+        if (text.size() - i >= 8) {
+            const std::uint64_t word = word_at(text.data() + i);
+            std::memcpy(out, &word, sizeof word);
+            const std::uint64_t marks = marked_bytes(word, as_text);
+            if (marks == 0) {
+                i += 8;
+                out += 8;
+                continue;
+            }
+            // On to the first byte marked: the first in memory is the lowest
+            // on a little-endian machine.
+            if constexpr (std::endian::native == std::endian::little) {
+                const auto plain = static_cast<std::size_t>(std::countr_zero(marks)) / 8;
+                i += plain;
+                out += plain;
+            }
         }
         const auto byte = static_cast<unsigned char>(text[i]);
         const ByteKind kind = BYTE_KINDS[byte];
         if (kind == plain_byte || (kind == high_byte && !as_text)) {
+            *out++ = text[i];
             i += 1;
             continue;
         }
         if (kind == high_byte) {
             const std::size_t length = utf8_sequence_length(text, i);
             if (length > 0) {
+                std::memcpy(out, text.data() + i, length);
+                out += length;
                 i += length;
                 continue;
             }
-        }
-        sink.bytes(text.substr(plain, i - plain));
-        if (kind == high_byte) {
-            sink.bytes(REPLACEMENT);
+            std::memcpy(out, REPLACEMENT.data(), REPLACEMENT.size());
+            out += REPLACEMENT.size();
         } else if (byte == '"' || byte == '\\') {
-            const char escaped[2] = {'\\', text[i]};
-            sink.bytes(std::string_view{escaped, 2});
+            out[0] = '\\';
+            out[1] = text[i];
+            out += 2;
         } else {
-            const char escaped[6] = {'\\', 'u', '0', '0', HEX[byte >> 4U], HEX[byte & 0xfU]};
-            sink.bytes(std::string_view{escaped, 6});
+            std::memcpy(out, CONTROL_ESCAPES[byte].data(), CONTROL_ESCAPES[byte].size());
+            out += CONTROL_ESCAPES[byte].size();
         }
         i += 1;
-        plain = i;
     }
-    sink.bytes(text.substr(plain));
+    return out;
 }
 
 }  // namespace
 
-struct JsonWriter::Piecewise {
-    JsonWriter& json;
-    void bytes(std::string_view piece)
-    {
-        json.put(piece);
-    }
-};
-
 void JsonWriter::string(std::string_view text, bool as_text)
 {
     separate();
+    std::size_t i = 0;
     // A byte takes at most six (\u00XX); with its quotes, a string that may
     // take the most fits in one go nearly always.
     if (char* out = room(text.size() * 6 + 2)) {
-        Direct direct{out};
-        *direct.out++ = '"';
-        escape(text, as_text, direct);
-        *direct.out++ = '"';
-        written_to(direct.out);
+        *out++ = '"';
+        out = escape_to(text, i, text.size(), as_text, out);
+        *out++ = '"';
+        written_to(out);
         return;
     }
-    Piecewise piecewise{*this};
+    // Otherwise a part at a time, each checked as it is put.
+    constexpr std::size_t PART = 256;
     put("\"");
-    escape(text, as_text, piecewise);
+    while (i < text.size() && !failed_) {
+        char part[(PART + 8) * 6];
+        const char* end = escape_to(text, i, std::min(text.size(), i + PART), as_text, part);
+        put(std::string_view{part, static_cast<std::size_t>(end - part)});
+    }
     put("\"");
 }
 

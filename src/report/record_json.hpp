@@ -107,8 +107,6 @@ class JsonWriter {
     void open(char bracket);
     void close(char bracket);
     void string(std::string_view text, bool as_text);
-    // Writes what does not fit in one go, each piece checked (put).
-    struct Piecewise;
     // Where `most` more bytes and the NUL after them can be written in one
     // go, or null when they might not fit: the caller then writes piece by
     // piece, so that only what is really written can make the document fail.

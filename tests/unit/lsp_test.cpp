@@ -36,6 +36,7 @@ TEST(LspPosition, OffsetsInBothEncodingsAndBack)
         {"\xE2\x82\xAC;"sv, 3, {0, 1}, {0, 3}},
         {"\xF0\x9F\x98\x80;"sv, 4, {0, 2}, {0, 4}},  // a surrogate pair
         {"\xFF;"sv, 1, {0, 1}, {0, 1}},              // a byte that starts nothing
+        {"\xC3;"sv, 2, {0, 2}, {0, 2}},              // a sequence cut short
         {";\n"sv, 2, {1, 0}, {1, 0}},                // the end, after a final line feed
     };
     for (const PlaceCase& c : cases) {
