@@ -123,7 +123,10 @@ test('each kind of exercise answered wrong, then right, its hints after the set 
   await page.fill(`${exercise('line-feed')} .answer`, 'printcal([5]);\\q');
   await page.click(`${exercise('line-feed')} button:text-is("Check")`);
   await page.waitForFunction(() => document.querySelector('[data-exercise="line-feed"] .verdict').textContent.startsWith('Not checked'));
-  assert.deepEqual(await violations(page), []);
+  for (const colorScheme of ['light', 'dark']) {
+    await page.emulateMedia({ colorScheme });
+    assert.deepEqual(await violations(page), [], colorScheme);
+  }
 }));
 
 test('progress survives a reload, per lesson and version, until reset', (t) => suite.withPage(async (page) => {
