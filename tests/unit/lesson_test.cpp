@@ -120,6 +120,7 @@ TEST_F(LessonTest, AWrongLessonIsToldByLineAndColumn)
     };
     const Row rows[] = {
         {"Just text\n", 1, 1, "begins with its title"},
+        {"## E\n# T\n", 1, 1, "begins with its title"},
         {"# T\n", 2, 1, "at least one exercise"},
         {"# T\nauthor: me\n\n## E\nid: e\nkind: write\ngoal: accepted\n", 2, 1,
          "not a field of the lesson"},
@@ -151,6 +152,8 @@ TEST_F(LessonTest, AWrongLessonIsToldByLineAndColumn)
          "a backslash starts"},
         {lesson_of("id: e\nkind: fix\n\n```tf.txt\n\\x4\n```\n"), 10, 1, "two hexadecimal"},
         {lesson_of("id: e\nkind: fix\n\n```tf.txt utf-8\np\n```\n"), 9, 11, "not 'utf-8'"},
+        {lesson_of("id: e\nkind: fix\n\n```tf.txt utf-16le\nprintcal(1);\\x80\n```\n"), 9, 11,
+         "not UTF-8"},
         {lesson_of("id: e\nkind: fix\n\n```tf.txt\np\n"), 9, 1, "no closing ```"},
         {lesson_of("id: e\nkind: write\ngoal: accepted\n\n### Hints\nx\n"), 10, 5,
          "'### Hint' and '### Explanation'"},
@@ -226,6 +229,10 @@ TEST_F(LessonTest, EachKindOfExerciseAnsweredWrongThenRight)
          "\xEF\xBB\xBFprintcal(1);"},
         {"kind: write\ngoal: accepted\ndigits: at most 2\n", "printcal(100);", "constraint",
          "printcal(10);"},
+        {"kind: write\ngoal: accepted\ndigits: at most 0\n", "printcal(1);", "constraint",
+         "printcal();"},
+        {"kind: write\ngoal: accepted with total 2147483647\n", "printcal(2147483646);",
+         "wrong-total", "printcal(2147483647);"},
         {"kind: write\ngoal: accepted with total 3\nlines: more than 1\n", "printcal(3);",
          "constraint", "printcal(\n3);"},
         {"kind: write\ngoal: accepted\nlength: fewer than 13\n", "printcal(10);", "constraint",
