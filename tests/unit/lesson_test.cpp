@@ -209,6 +209,11 @@ TEST_F(LessonTest, EachKindOfExerciseAnsweredWrongThenRight)
         {"kind: write\ngoal: accepted\n", "printcal([5]);\n", "final-line-feed", "printcal(1);"},
         {"kind: write\ngoal: accepted with total 15\n", "printcal([12+4]);", "wrong-total",
          "printcal([12+3]);"},
+        // The ends of a 32-bit total: the lowest is what 2147483648 wraps to.
+        {"kind: write\ngoal: accepted with total 2147483647\n", "printcal(2147483646);",
+         "wrong-total", "printcal(2147483647);"},
+        {"kind: write\ngoal: accepted with total -2147483648\n", "printcal(2147483647);",
+         "wrong-total", "printcal(2147483648);"},
         {"kind: write\ngoal: rejected\n", "printcal(1);", "not-rejected", "print(1);"},
         {"kind: write\ngoal: rejected with utf8-bom\n", "printcal(1);\r\n", "other-fault",
          "\xEF\xBB\xBFprintcal(1);"},
