@@ -118,6 +118,7 @@ TEST_F(LessonTest, AWrongLessonIsToldByLineAndColumn)
     };
     const Row rows[] = {
         {"Just text\n", 1, 1, "begins with its title"},
+        {"## E\nid: e\nkind: write\ngoal: accepted\n", 1, 1, "begins with its title"},
         {"# T\n", 2, 1, "at least one exercise"},
         {"# T\nauthor: me\n\n## E\nid: e\nkind: write\ngoal: accepted\n", 2, 1,
          "not a field of the lesson"},
