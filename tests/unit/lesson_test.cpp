@@ -72,10 +72,12 @@ TEST_F(LessonTest, EveryDigitAndCapitalWhereTheFormatAllowsThem)
 {
     const Lesson lesson = parsed(
         "# T\nfiles: Answers-AZ09/{id}.txt\n\n## E\nid: 0-to-9\nkind: write\n"
-        "goal: accepted with total 90\ndigits: exactly 3\nhints after: 10\n");
+        "goal: accepted with total 90\ndigits: exactly 3\nhints after: 10\n"
+        "  note: indented, so text\n");
     const Exercise& exercise = lesson.exercises[0];
     EXPECT_EQ(submission_file(lesson, exercise), "Answers-AZ09/0-to-9.txt");
     EXPECT_EQ(exercise.hint_after, 10);
+    EXPECT_EQ(exercise.prompt, "  note: indented, so text");
     EXPECT_TRUE(grade_bytes(exercise, "printcal([90+0]);").solved);  // a 9 and two 0s
     EXPECT_EQ(grade_bytes(exercise, "printcal(90);").fault, "constraint");
 }
@@ -137,6 +139,7 @@ TEST_F(LessonTest, AWrongLessonIsToldByLineAndColumn)
         {lesson_of("id: e\nkind: write\ngoal: rejected with final-newline\n"), 8, 21,
          "not a fault code"},
         {lesson_of("id: e\nkind: write\ngoal: accepted\ndigits: a few\n"), 9, 9, "at most N"},
+        {lesson_of("id: e\nkind: write\ngoal: accepted\ndigits: at most -0\n"), 9, 9, "at most N"},
         {lesson_of("id: e\nkind: write\ngoal: accepted\ngoal: rejected\n"), 9, 1, "given twice"},
         {lesson_of("id: e\nkind: write\ngoal: accepted\nhints after: 0\n"), 9, 14,
          "number of failed tries"},
@@ -152,6 +155,9 @@ TEST_F(LessonTest, AWrongLessonIsToldByLineAndColumn)
         {lesson_of("id: e\nkind: fix\n\n```tf.txt\np\n"), 9, 1, "no closing ```"},
         {lesson_of("id: e\nkind: write\ngoal: accepted\n\n### Hints\nx\n"), 10, 5,
          "'### Hint' and '### Explanation'"},
+        {lesson_of("id: e\nkind: write\ngoal: accepted\n\n### Explanation\nA.\n\n### Hint\nB.\n\n"
+                   "### Explanation\nC.\n"),
+         16, 1, "one '### Explanation'"},
         {lesson_of(
              "id: e\nkind: write\ngoal: accepted\n\n## F\nid: e\nkind: fix\n\n```tf.txt\np\n```\n"),
          11, 5, "taken by"},
@@ -169,6 +175,12 @@ TEST_F(LessonTest, AWrongLessonIsToldByLineAndColumn)
     }
     std::vector<LessonError> errors = {{3, 7, "bad"}};
     EXPECT_EQ(format_lesson_errors("a.md", errors), "a.md:3:7: error: bad\n");
+    // A field given twice is told once: the fields after it are still fields.
+    Lesson twice;
+    errors.clear();
+    EXPECT_FALSE(
+        parse_lesson(lesson_of("id: e\nid: f\nkind: write\ngoal: accepted\n"), twice, errors));
+    EXPECT_EQ(format_lesson_errors("a.md", errors), "a.md:7:1: error: 'id:' is given twice\n");
 }
 
 // What only running the lesson's own statements can tell.

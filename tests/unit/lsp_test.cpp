@@ -130,7 +130,7 @@ TEST(LspServer, HintsNameTheFileOfTheUri)
     const Row rows[] = {
         {"file:///home/learner/abc.txt", " abc.txt", ""},
         {"file:///home/learner/caf%C3%A9%2Bx.txt", "caf\xC3\xA9+x.txt", "%"},
-        {"file:///home/learner/%09b%3D.txt", "b=.txt'", "%"},  // a tab: quoted
+        {"file:///home/learner/%09b%3D.txt", "b=.txt'", "%"},   // a tab: quoted
         {"file:///home/learner/b%6f%6F.txt", " boo.txt", "%"},  // either case
         {"file:///home/learner/x%4", "x%4", ""},
         {"file:///home/learner/%zz.txt", "%zz.txt", ""},
