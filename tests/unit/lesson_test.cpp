@@ -120,7 +120,7 @@ TEST_F(LessonTest, AWrongLessonIsToldByLineAndColumn)
     };
     const Row rows[] = {
         {"Just text\n", 1, 1, "begins with its title"},
-        {"## E\n# T\n", 1, 1, "begins with its title"},
+        {"## E\nid: e\nkind: write\ngoal: accepted\n", 1, 1, "begins with its title"},
         {"# T\n", 2, 1, "at least one exercise"},
         {"# T\nauthor: me\n\n## E\nid: e\nkind: write\ngoal: accepted\n", 2, 1,
          "not a field of the lesson"},
@@ -224,6 +224,11 @@ TEST_F(LessonTest, EachKindOfExerciseAnsweredWrongThenRight)
         {"kind: write\ngoal: accepted\n", "printcal([5]);\n", "final-line-feed", "printcal(1);"},
         {"kind: write\ngoal: accepted with total 15\n", "printcal([12+4]);", "wrong-total",
          "printcal([12+3]);"},
+        // The ends of a 32-bit total: the lowest is what 2147483648 wraps to.
+        {"kind: write\ngoal: accepted with total 2147483647\n", "printcal(2147483646);",
+         "wrong-total", "printcal(2147483647);"},
+        {"kind: write\ngoal: accepted with total -2147483648\n", "printcal(2147483647);",
+         "wrong-total", "printcal(2147483648);"},
         {"kind: write\ngoal: rejected\n", "printcal(1);", "not-rejected", "print(1);"},
         {"kind: write\ngoal: rejected with utf8-bom\n", "printcal(1);\r\n", "other-fault",
          "\xEF\xBB\xBFprintcal(1);"},
@@ -237,6 +242,8 @@ TEST_F(LessonTest, EachKindOfExerciseAnsweredWrongThenRight)
          "constraint", "printcal(\n3);"},
         {"kind: write\ngoal: accepted\nlength: fewer than 13\n", "printcal(10);", "constraint",
          "printcal(1);"},
+        {"kind: write\ngoal: accepted with total 0\ndigits: exactly 0\n", "printcal(0);",
+         "constraint", "printcal();"},
         {"kind: predict\nquestion: total\n\n```tf.txt\nprintcal([12+3]);\n```\n", "16",
          "wrong-answer", "15\n"},
         {"kind: predict\nquestion: total\n\n```tf.txt\nprintcal([12+3]);\n```\n", "fifteen",
