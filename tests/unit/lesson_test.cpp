@@ -236,6 +236,8 @@ TEST_F(LessonTest, EachKindOfExerciseAnsweredWrongThenRight)
          "constraint", "printcal(\n3);"},
         {"kind: write\ngoal: accepted\nlength: fewer than 13\n", "printcal(10);", "constraint",
          "printcal(1);"},
+        {"kind: write\ngoal: accepted with total 0\ndigits: exactly 0\n", "printcal(0);",
+         "constraint", "printcal();"},
         {"kind: predict\nquestion: total\n\n```tf.txt\nprintcal([12+3]);\n```\n", "16",
          "wrong-answer", "15\n"},
         {"kind: predict\nquestion: total\n\n```tf.txt\nprintcal([12+3]);\n```\n", "fifteen",
