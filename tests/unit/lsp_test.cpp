@@ -56,6 +56,7 @@ TEST(LspPosition, PastTheEndIsTheEnd)
 {
     EXPECT_EQ(offset_of("ab\ncd", {0, 40}, Encoding::utf16), 2);  // the line's end
     EXPECT_EQ(offset_of("ab\ncd", {7, 0}, Encoding::utf16), 5);
+    EXPECT_EQ(offset_of("ab\ncd", {1, 40}, Encoding::utf16), 5);  // the last line's end
 }
 
 // The frames read from `input`, each as its body or "!" and the problem.
@@ -133,6 +134,7 @@ TEST(LspServer, HintsNameTheFileOfTheUri)
         {"file:///home/learner/caf%C3%A9%2Bx.txt", "caf\xC3\xA9+x.txt", "%"},
         {"file:///home/learner/%09b%3D.txt", "b=.txt'", "%"},   // a tab: quoted
         {"file:///home/learner/b%6f%6F.txt", " boo.txt", "%"},  // either case
+        {"file:///home/learner/my%20tf.txt", "'my tf.txt'", "%"},
         {"file:///home/learner/x%4", "x%4", ""},
         {"file:///home/learner/%zz.txt", "%zz.txt", ""},
         {"file:///home/learner/", " tf.txt", ""},
@@ -206,6 +208,25 @@ TEST(LspServer, AMissingNumberIsZero)
         EXPECT_NE(answer.find("'p' at position 0 is letter 1 of printcal"), std::string::npos)
             << place << answer;
         EXPECT_NE(answer.find(first), std::string::npos) << place << answer;
+    }
+}
+
+// A diagnostic's range is what its fix takes away: the whole byte-order
+// mark, all the text after the ';'.
+TEST(LspServer, ADiagnosticSpansWhatItsFixTakesAway)
+{
+    const std::pair<std::string_view, std::string_view> rows[] = {
+        {R"(\ufeffprintcal(1);)",
+         R"("range":{"end":{"character":1,"line":0},"start":{"character":0,"line":0}})"},
+        {R"(printcal(1);xyz)",
+         R"("range":{"end":{"character":15,"line":0},"start":{"character":12,"line":0}})"},
+    };
+    for (const auto& [text, range] : rows) {
+        const std::string open =
+            R"({"jsonrpc":"2.0","method":"textDocument/didOpen","params":{"textDocument":{"uri":"file:///a/tf.txt","text":")" +
+            std::string(text) + R"("}}})";
+        const std::string sent = session_of({INITIALIZE, open});
+        EXPECT_NE(sent.find(range), std::string::npos) << text << sent;
     }
 }
 
