@@ -130,6 +130,8 @@ TEST_F(LessonTest, AWrongLessonIsToldByLineAndColumn)
          "relative path"},
         {"# T\nfiles: answers.txt\n\n## E\nid: e\nkind: write\ngoal: accepted\n", 2, 8,
          "holding {id}"},
+        {"# T\nfiles: answers\\{id}.txt\n\n## E\nid: e\nkind: write\ngoal: accepted\n", 2, 8,
+         "of letters, digits and . _ - /"},
         {lesson_of("kind: write\ngoal: accepted\n"), 5, 1, "needs an 'id: NAME'"},
         {lesson_of("id: e\ngoal: accepted\n"), 5, 1, "needs a 'kind: write|predict|fix'"},
         {lesson_of("id: Bad_Id\nkind: write\ngoal: accepted\n"), 6, 5, "lower-case letters"},
