@@ -130,13 +130,13 @@ TEST_F(LessonTest, AWrongLessonIsToldByLineAndColumn)
          "relative path"},
         {"# T\nfiles: answers.txt\n\n## E\nid: e\nkind: write\ngoal: accepted\n", 2, 8,
          "holding {id}"},
-        {"# T\nfiles: answers\\{id}.txt\n\n## E\nid: e\nkind: write\ngoal: accepted\n", 2, 8,
-         "of letters, digits and . _ - /"},
+        {"# T\nfiles: a b/{id}.txt\n\n## E\nid: e\nkind: write\ngoal: accepted\n", 2, 8,
+         "relative path"},
         {lesson_of("kind: write\ngoal: accepted\n"), 5, 1, "needs an 'id: NAME'"},
-        {lesson_of("id: e\ngoal: accepted\n"), 5, 1, "needs a 'kind: write|predict|fix'"},
         {lesson_of("id: Bad_Id\nkind: write\ngoal: accepted\n"), 6, 5, "lower-case letters"},
         {lesson_of("id: e\nkind: essay\n"), 7, 7, "write, predict or fix"},
         {lesson_of("id: e\nkind: write\n"), 5, 1, "needs a 'goal:' line"},
+        {lesson_of("id: e\n"), 5, 1, "needs a 'kind: write|predict|fix' line"},
         {lesson_of("id: e\nkind: write\ngoal: accepted with total many\n"), 8, 27,
          "32-bit integer"},
         {lesson_of("id: e\nkind: write\ngoal: rejected with final-newline\n"), 8, 21,
@@ -180,12 +180,31 @@ TEST_F(LessonTest, AWrongLessonIsToldByLineAndColumn)
     }
     std::vector<LessonError> errors = {{3, 7, "bad"}};
     EXPECT_EQ(format_lesson_errors("a.md", errors), "a.md:3:7: error: bad\n");
-    // A field given twice is told once: the fields after it are still fields.
-    Lesson twice;
-    errors.clear();
-    EXPECT_FALSE(
-        parse_lesson(lesson_of("id: e\nid: f\nkind: write\ngoal: accepted\n"), twice, errors));
-    EXPECT_EQ(format_lesson_errors("a.md", errors), "a.md:7:1: error: 'id:' is given twice\n");
+    // A mistake is told once: a field given twice (its second value is not
+    // read), a block told wrong (not made into a file), a second block or
+    // title (what follows is not read as fields).
+    const struct {
+        const char* text;
+        const char* told;
+    } once[] = {
+        {"id: e\nid: f\nkind: write\ngoal: accepted\n", "a.md:7:1: error: 'id:' is given twice\n"},
+        {"id: e\nkind: write\ngoal: accepted\ngoal: bogus\n",
+         "a.md:9:1: error: 'goal:' is given twice\n"},
+        {"id: e\nkind: fix\n\n```tf.txt utf-16le\n\\xff\n\\q\n```\n",
+         "a.md:11:1: error: a backslash starts \\n, \\r, \\t, \\0, \\xHH or \\\\ (a backslash "
+         "itself)\n"},
+        {"id: e\nkind: fix\n\n```tf.txt\np\n```\n\n```tf.txt utf-8\np\n```\n",
+         "a.md:13:1: error: an exercise has one tf.txt block\n"},
+        {"id: e\nkind: write\ngoal: accepted\n\n# Again\nauthor: me\n",
+         "a.md:10:1: error: a lesson has one title ('# TITLE'); an exercise is headed '## "
+         "TITLE'\n"},
+    };
+    for (const auto& row : once) {
+        Lesson lesson;
+        errors.clear();
+        EXPECT_FALSE(parse_lesson(lesson_of(row.text), lesson, errors));
+        EXPECT_EQ(format_lesson_errors("a.md", errors), row.told) << row.text;
+    }
 }
 
 // What only running the lesson's own statements can tell.
@@ -239,6 +258,8 @@ TEST_F(LessonTest, EachKindOfExerciseAnsweredWrongThenRight)
          "printcal(10);"},
         {"kind: write\ngoal: accepted\ndigits: at most 0\n", "printcal(1);", "constraint",
          "printcal();"},
+        {"kind: write\ngoal: accepted\ndigits: at least 3\n", "printcal(12);", "constraint",
+         "printcal(123);"},
         {"kind: write\ngoal: accepted with total 2147483647\n", "printcal(2147483646);",
          "wrong-total", "printcal(2147483647);"},
         {"kind: write\ngoal: accepted with total 3\nlines: more than 1\n", "printcal(3);",
