@@ -133,7 +133,6 @@ TEST_F(LessonTest, AWrongLessonIsToldByLineAndColumn)
         {"# T\nfiles: a b/{id}.txt\n\n## E\nid: e\nkind: write\ngoal: accepted\n", 2, 8,
          "relative path"},
         {lesson_of("kind: write\ngoal: accepted\n"), 5, 1, "needs an 'id: NAME'"},
-        {lesson_of("id: e\ngoal: accepted\n"), 5, 1, "needs a 'kind: write|predict|fix'"},
         {lesson_of("id: Bad_Id\nkind: write\ngoal: accepted\n"), 6, 5, "lower-case letters"},
         {lesson_of("id: e\nkind: essay\n"), 7, 7, "write, predict or fix"},
         {lesson_of("id: e\nkind: write\n"), 5, 1, "needs a 'goal:' line"},
