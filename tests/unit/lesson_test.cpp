@@ -244,6 +244,8 @@ TEST_F(LessonTest, EachKindOfExerciseAnsweredWrongThenRight)
     };
     const Row rows[] = {
         {"kind: write\ngoal: accepted\n", "printcal([5]);\n", "final-line-feed", "printcal(1);"},
+        {"kind: write \t\ngoal: accepted  \n", "printcal([5]);\n", "final-line-feed",
+         "printcal(1);"},  // blanks after a value
         {"kind: write\ngoal: accepted with total 15\n", "printcal([12+4]);", "wrong-total",
          "printcal([12+3]);"},
         // The ends of a 32-bit total: the lowest is what 2147483648 wraps to.
