@@ -249,5 +249,36 @@ TEST(LspServer, ADiagnosticSpansWhatItsFixTakesAway)
     }
 }
 
+// What a hover on line 0 at `character` of `text` (as JSON writes it) says.
+std::string hover_on(std::string_view text, int character)
+{
+    const std::string open =
+        R"({"jsonrpc":"2.0","method":"textDocument/didOpen","params":{"textDocument":{"uri":"file:///a/tf.txt","text":")" +
+        std::string(text) + R"("}}})";
+    const std::string hover =
+        R"({"jsonrpc":"2.0","id":2,"method":"textDocument/hover","params":{"textDocument":{"uri":"file:///a/tf.txt"},"position":{"line":0,"character":)" +
+        std::to_string(character) + "}}}";
+    const std::string sent = session_of({INITIALIZE, open, hover});
+    const std::size_t value = sent.rfind(R"("value":")") + 9;
+    return sent.substr(value, sent.find(R"("},"range")", value) - value);
+}
+
+// Past the 99 characters read, past a NUL, and in a statement too long to be
+// tested at all.
+TEST(LspServer, HoverWhereTheTextEnds)
+{
+    const std::string long_text(100, 'x');
+    EXPECT_EQ(hover_on(long_text, 99),
+              "'x' at position 99 is not read: at most 99 characters are.");
+    EXPECT_EQ(hover_on(long_text, 98),
+              "'x' at position 98 is read, but the statement is longer than 99 characters: it is "
+              "refused before any test.");
+    EXPECT_EQ(hover_on(R"(printcal\u0000;)", 9),
+              "';' at position 9 is not part of the text: a NUL byte at position 8 ends it.");
+    EXPECT_EQ(
+        hover_on(R"(printcal\u0000;)", 8),
+        "a NUL byte at position 8 is not part of the text: a NUL byte at position 8 ends it.");
+}
+
 }  // namespace
 }  // namespace kelvash::lsp
