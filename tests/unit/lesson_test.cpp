@@ -12,6 +12,7 @@
 
 #include "io/output.hpp"
 #include "lesson/grade.hpp"
+#include "report/lesson_check.hpp"
 #include "scratch_folder.hpp"
 
 namespace kelvash {
@@ -329,6 +330,21 @@ TEST_F(LessonTest, AnAnswerFileIsGradedOnItsBytes)
     EXPECT_EQ(missing.fault, "no-answer") << missing.detail;
     const Attempt empty = grade_bytes(lesson.exercises[0], "");
     EXPECT_EQ(empty.detail, "rejected: the file is empty (the goal is final-crlf)");
+}
+
+// A lesson is at most 1 MiB: one byte more is refused, not read in part.
+TEST_F(LessonTest, ALessonOverOneMebibyteIsRefused)
+{
+    const ScratchFolder folder("lesson-size");
+    const std::string head = "# T\n\n## E\nid: e\nkind: write\ngoal: accepted\n\n";
+    for (const std::size_t size : {std::size_t{1} << 20, (std::size_t{1} << 20) + 1}) {
+        std::string text = head + std::string(size - head.size() - 1, 'x') + "\n";
+        std::FILE* file = std::fopen("l.md", "wb");
+        ASSERT_NE(file, nullptr);
+        std::fwrite(text.data(), 1, text.size(), file);
+        std::fclose(file);
+        EXPECT_EQ(check_lesson("l.md", ReportFormat::text, {}), size > (1U << 20) ? 2 : 0) << size;
+    }
 }
 
 TEST_F(LessonTest, HintsOpenOneAtATimeAfterTheTriesSetAndStopOnceSolved)
