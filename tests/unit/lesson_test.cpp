@@ -98,6 +98,9 @@ TEST_F(LessonTest, AFileBlockIsItsBytesWithEscapesAndTheEncodingsEditorsWrite)
         {"```tf.txt bom\nprintcal([5]);\n```\n", "\xEF\xBB\xBFprintcal([5]);"},
         {"```tf.txt utf-16le\npr;\n```\n", std::string("\xFF\xFEp\0r\0;\0", 8)},
         {"```tf.txt utf-16be\np\xC3\xA9\n```\n", std::string("\xFE\xFF\0p\0\xE9", 6)},
+        // A character past U+FFFF is two units, high surrogate first.
+        {"```tf.txt utf-16le\np\xF0\x9F\x98\x80\n```\n",
+         std::string("\xFF\xFEp\0\x3D\xD8\0\xDE", 8)},
         {"```tf.txt\n```\n", ""},
     };
     for (const Row& row : rows) {
