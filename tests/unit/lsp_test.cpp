@@ -113,10 +113,12 @@ TEST(LspFraming, HeadersAClientMayWrite)
               "!more than 32 header lines|");
 }
 
-// A body over the limit is skipped to its last byte: the next message is read
-// as it should be.
+// A body of the limit is read; one over it is skipped to its last byte, and
+// the next message is read as it should be.
 TEST(LspFraming, ABodyOverTheLimitIsSkippedWhole)
 {
+    EXPECT_EQ(frames_of("Content-Length: 8388608\r\n\r\n" + std::string(MAX_BODY, 'x')),
+              std::string(MAX_BODY, 'x') + "|");
     EXPECT_EQ(frames_of("Content-Length: 8388609\r\n\r\n" + std::string(MAX_BODY + 1, 'x') +
                         "Content-Length: 2\r\n\r\n{}"),
               "!a body of 8388609 bytes, more than the 8388608 a message may hold|{}|");
@@ -278,6 +280,24 @@ TEST(LspServer, HoverWhereTheTextEnds)
     EXPECT_EQ(
         hover_on(R"(printcal\u0000;)", 8),
         "a NUL byte at position 8 is not part of the text: a NUL byte at position 8 ends it.");
+}
+
+// Quick fixes are offered for the faults on the lines asked about, and only
+// for those.
+TEST(LspServer, QuickFixesForTheLinesAskedAbout)
+{
+    const std::string open =
+        R"json({"jsonrpc":"2.0","method":"textDocument/didOpen","params":{"textDocument":{"uri":"file:///a/tf.txt","text":"printcal(\n1\n)"}}})json";
+    const auto actions_on = [&open](int line) {
+        const std::string asked = R"({"line":)" + std::to_string(line) + R"(,"character":0})";
+        const std::string sent = bodies_of(session_of(
+            {INITIALIZE, open,
+             R"({"jsonrpc":"2.0","id":2,"method":"textDocument/codeAction","params":{"textDocument":{"uri":"file:///a/tf.txt"},"range":{"start":)" +
+                 asked + R"(,"end":)" + asked + "}}}"}));
+        return sent.substr(sent.rfind("{\"id\":2"));
+    };
+    EXPECT_EQ(actions_on(0), "{\"id\":2,\"jsonrpc\":\"2.0\",\"result\":[]}\n");
+    EXPECT_NE(actions_on(2).find(R"("title":"Add ';' at the end")"), std::string::npos);
 }
 
 }  // namespace
