@@ -18,6 +18,7 @@ int given_error = 0;                // from input_cannot_open, not yet told
 using input_detail::from_memory;
 std::string_view memory_bytes;
 std::size_t memory_next = 0;
+std::FILE* memory_stream = nullptr;  // the runs from memory read through it
 
 #ifdef _WIN32
 constexpr const char* NULL_DEVICE = "NUL";
@@ -94,17 +95,21 @@ std::FILE* open_input()
         return nullptr;
     }
     // The run's stream is one on the null device, which the driver rewinds
-    // and closes as any other; the bytes come from memory.
+    // and closes as any other; the bytes come from memory. One such stream
+    // serves every run, which a front end makes by the thousand: closing
+    // it leaves it open.
     if (from_memory) {
         memory_next = 0;
-        // Opened as any file is: fopen would be one more symbol for the
-        // console programs to look up at start.
-        std::FILE* in = open_waiting(NULL_DEVICE);
-        if (in == nullptr) {
+        if (memory_stream == nullptr) {
+            // Opened as any file is: fopen would be one more symbol for the
+            // console programs to look up at start.
+            memory_stream = open_waiting(NULL_DEVICE);
+        }
+        if (memory_stream == nullptr) {
             run_record.cannot_open = true;
             report_file_error("open");
         }
-        return in;
+        return memory_stream;
     }
     if (input_detail::path == nullptr) {
         return input_detail::standard_input;
@@ -160,7 +165,7 @@ Load load_text(std::FILE* in)
 
 void close_input_stream(std::FILE* in)
 {
-    if (in != input_detail::standard_input) {
+    if (in != input_detail::standard_input && in != memory_stream) {
         std::fclose(in);
     }
 }
