@@ -132,6 +132,10 @@ void give_input(Steps& steps, std::string_view path)
     step.from_folder = false;
     step.found = path != "-" && read_input_ahead(path, step.file, step.from_folder, step.ahead);
     steps.give();
+    // Its run reads standard input, which a list may be too.
+    if (path == "-") {
+        steps.settle();
+    }
 }
 
 // A line for standard error: "kelvash-check: " and the pieces.
