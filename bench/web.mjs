@@ -4,7 +4,8 @@
 // load to the first run shown; the time to draw one step of the stepper; the
 // time of one run; and the offline copy (kelvash-playground.html, beside the
 // site and counted apart from it): its size and its first run shown when
-// opened from disk.
+// opened from disk; and the lesson module, fetched only once a lesson is
+// opened, counted apart: its size and the time to a lesson shown.
 //
 //   node bench/web.mjs          (after cmake --workflow --preset web)
 //
@@ -21,7 +22,11 @@ process.env.KELVASH_NPM ??= path.join(root, 'build-web/tests/web/npm');
 const { site, serve, launch } = await import('../tests/web/harness.mjs');
 
 const OFFLINE = 'kelvash-playground.html';
-const files = readdirSync(site).filter((f) => f !== OFFLINE && statSync(path.join(site, f)).isFile());
+// The lesson module, loaded only once a lesson is opened, has a budget of its own.
+const LESSON = ['kelvash-lesson.js', 'kelvash-lesson.wasm', 'lesson.js', 'lesson-rules.js'];
+const files = readdirSync(site).filter((f) => f !== OFFLINE && !LESSON.includes(f) && statSync(path.join(site, f)).isFile());
+const lessonBytes = LESSON.reduce((sum, f) => sum + statSync(path.join(site, f)).size, 0);
+const lessonGzipped = LESSON.reduce((sum, f) => sum + gzipSync(readFileSync(path.join(site, f)), { level: 9 }).length, 0);
 const offlineBytes = statSync(path.join(site, OFFLINE)).size;
 const bytes = files.reduce((sum, f) => sum + statSync(path.join(site, f)).size, 0);
 const gzipped = files.reduce((sum, f) => sum + gzipSync(readFileSync(path.join(site, f)), { level: 9 }).length, 0);
@@ -36,6 +41,7 @@ const loads = [];
 const offlineLoads = [];
 let perRun = 0;
 let stepTimes = [];
+const lessonOpens = [];
 try {
   for (let i = 0; i < LOADS; i += 1) {
     const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
@@ -71,6 +77,11 @@ try {
         return times;
       });
     }
+    // A shipped lesson opened by its address: from the start of the page
+    // load to its exercises shown, the lesson module fetched on the way.
+    await page.goto(`${server.url}?lesson=lessons/language.md`);
+    await page.waitForSelector('[data-exercise]');
+    lessonOpens.push(await page.evaluate(() => performance.now()));
     await context.close();
   }
   for (let i = 0; i < LOADS; i += 1) {
@@ -91,5 +102,8 @@ console.log(`load to first run shown: median ${median(loads).toFixed(0)} ms of $
 console.log(`one step drawn: median ${median(stepTimes).toFixed(2)} ms, slowest ${Math.max(...stepTimes).toFixed(2)} ms`
   + ` of ${stepTimes.length} steps of the 96-character statement, budget 16 ms`);
 console.log(`one run of the 96-character statement: ${perRun.toFixed(3)} ms, budget 5 ms`);
+console.log(`lesson module (${LESSON.join(', ')}), loaded once a lesson is opened: ${lessonBytes} bytes`
+  + ` (${(lessonBytes / 1024).toFixed(1)} KiB), gzipped ${lessonGzipped} bytes (${(lessonGzipped / 1024).toFixed(1)} KiB), budget 45 KB gzipped;`
+  + ` load to a lesson shown: median ${median(lessonOpens).toFixed(0)} ms of ${LOADS} loads, budget 500 ms`);
 console.log(`offline copy ${OFFLINE}: ${offlineBytes} bytes (${(offlineBytes / 1024).toFixed(1)} KiB), budget 200 KB;`
   + ` first run shown from file://: median ${median(offlineLoads).toFixed(0)} ms of ${LOADS} loads, budget 300 ms`);

@@ -110,6 +110,14 @@ printf 'printcal(7);' > "$work/class/x${tab}y${cr}z/seven.txt"
 graded "$expected/guard.csv" 1 --lesson="$expected/seven.md" --format=csv "${tab}ann" "${cr}ben" \
     "x${tab}y${cr}z"
 
+# The root folder as a student: it has no last name, so it is named as
+# given, '/', never by an empty name.
+got=0
+"$check" --lesson="$expected/seven.md" --format=csv / > "$work/out" 2> "$work/err" || got=$?
+[ "$got" = 1 ] && [ ! -s "$work/err" ] && [ "$(cat "$work/out")" = "student,exercise,solved,fault,detail
+/,seven,no,no-answer,there is no answer: the file is not there" ] ||
+    fail "the root folder as a student: status $got: $(cat "$work/out" "$work/err")"
+
 # A lesson of 1 MiB is read; one byte more, and it cannot be used.
 {
     printf '# Seven\n\n'

@@ -23,6 +23,31 @@ fail() { echo "package: $package: $*"; exit 1; }
 statement='printcal([12+3]);'
 
 [ -f "$package" ] || fail "does not exist"
+
+# The lessons of the source's examples/lessons/, each in lessons/ beside
+# example/ (in "$1"), the same text (CR LF or not), and a lesson that the
+# kelvash-check "$2"... can use.
+lessons=$(cd "$(dirname "$0")/../examples/lessons" && pwd)
+check_lessons() {
+    dir=$1
+    shift
+    found=0
+    for lesson in "$lessons"/*.md; do
+        name=$(basename "$lesson")
+        found=1
+        [ -f "$dir/$name" ] || fail "lacks lessons/$name"
+        tr -d '\r' < "$dir/$name" | cmp -s - "$lesson" || fail "lessons/$name is not examples/lessons/$name"
+        [ "$#" = 0 ] && continue
+        said=$(cd "$dir/.." && "$@" --lesson="lessons/$name" < /dev/null 2>&1) ||
+            fail "lessons/$name cannot be used: $said"
+        case $said in
+        *"a lesson of "*) ;;
+        *) fail "lessons/$name: $said" ;;
+        esac
+    done
+    [ "$found" = 1 ] || fail "no lesson in examples/lessons/ to look for"
+}
+
 if [ "$kind" = changes ]; then
     # Errors and warnings fail; the informational and pedantic tags, which
     # here all wait for the project to have a home, are shown.
@@ -87,30 +112,6 @@ check_examples() {
         esac
     done
     [ "$found" = 1 ] || fail "has no example/<name>/tf.txt"
-}
-
-# The lessons of the source's examples/lessons/, each in lessons/ beside
-# example/ (in "$1"), the same text (CR LF or not), and a lesson that the
-# kelvash-check "$2"... can use.
-lessons=$(cd "$(dirname "$0")/../examples/lessons" && pwd)
-check_lessons() {
-    dir=$1
-    shift
-    found=0
-    for lesson in "$lessons"/*.md; do
-        name=$(basename "$lesson")
-        found=1
-        [ -f "$dir/$name" ] || fail "lacks lessons/$name"
-        tr -d '\r' < "$dir/$name" | cmp -s - "$lesson" || fail "lessons/$name is not examples/lessons/$name"
-        [ "$#" = 0 ] && continue
-        said=$(cd "$dir/.." && "$@" --lesson="lessons/$name" < /dev/null 2>&1) ||
-            fail "lessons/$name cannot be used: $said"
-        case $said in
-        *"a lesson of "*) ;;
-        *) fail "lessons/$name: $said" ;;
-        esac
-    done
-    [ "$found" = 1 ] || fail "no lesson in examples/lessons/ to look for"
 }
 
 # The playground's offline copy at the top: one page that loads no file of

@@ -209,6 +209,19 @@ function examples() {
   ];
 }
 
+// An exercise's statement or answer in the editor and the stepper, in
+// predict mode or not, the focus on the strip.
+async function study(bytes, predict) {
+  setStatement(bytes, { from: 'lesson' });
+  if (predict !== store.get().predict.on) store.dispatch({ type: 'predict', on: predict });
+  await execute(info.programs[0].name);
+  $('scan').focus();
+}
+
+// The lessons are a module of their own (with their WebAssembly), loaded
+// only once a lesson is opened.
+const lessons = () => import('./lesson.js');
+
 function buildPrograms() {
   $('programs').replaceChildren(...info.programs.map(({ name, summary }, i) => {
     const button = el('button', i === 0 ? 'primary' : '', LABELS[name] ?? name);
@@ -373,6 +386,16 @@ function wire() {
     setStatement(head, { size: file.size, whole: file.size > head.length ? file : head, from: 'file', name: file.name });
     execute(info.programs[0].name);
   });
+  $('lesson-file').addEventListener('change', async (event) => {
+    const [file] = event.target.files;
+    if (!file) return;
+    const { showLesson, LONGEST } = await lessons();
+    // One byte more than a lesson may have tells one too long.
+    const bytes = new Uint8Array(await file.slice(0, LONGEST + 1).arrayBuffer());
+    event.target.value = '';
+    await showLesson(bytes, file.name, study);
+    $('lesson').focus();
+  });
   $('share').addEventListener('click', async () => {
     const note = $('share-note');
     try {
@@ -447,6 +470,8 @@ async function start() {
     focusBack,
   });
   $('version').textContent = info.version;
+  const lesson = new URLSearchParams(location.search).get('lesson');
+  if (lesson !== null && !embedded()) lessons().then(({ fetchLesson }) => fetchLesson(lesson, study));
   const linked = linkedStatement();
   if (linked?.bytes) {
     await openLink(linked);

@@ -7,8 +7,10 @@
 //   node single_file.mjs <page source>/index.html <interpreter script> <out.html>
 //
 // The modules are joined in the order of their imports, each in a scope of
-// its own, so that their top-level names never meet. The output depends on
-// the inputs alone: no time stamp, no path of the build.
+// its own, so that their top-level names never meet. A module imported by
+// import('./x.js') is put in the page as a function run the first time it is
+// asked for, as the site loads it only then. The output depends on the
+// inputs alone: no time stamp, no path of the build.
 import { readFileSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -18,6 +20,7 @@ const IMPORT = /^import\s+(?:([\s\S]*?)\s+from\s+)?(['"])(\.\/[^'"]+)\2;?[ \t]*$
 const EXPORT_DECLARATION = /^export\s+((?:async\s+)?function\*?|const|let|var|class)\s+([A-Za-z_$][\w$]*)/gm;
 const EXPORT_LIST = /^export\s*\{([^}]*)\};?[ \t]*$/gm;
 const EXPORT_DEFAULT = /^export\s+default\s+/m;
+const DYNAMIC_IMPORT = /\bimport\((['"])(\.\/[^'"]+)\1\)/g;
 
 // What an import statement binds, as a destructuring of the module's
 // exports: `x`, `{ a, b as c }`, `x, { a }` or `* as ns`.
@@ -38,10 +41,12 @@ function bindings(clause, from) {
 }
 
 // One module's source as the body of a function that returns its exports;
-// `name` gives the scope name of each module it imports.
-function moduleBody(source, name) {
+// `name` gives the scope name of each module it imports, `lazy` the name of
+// the function that loads a module it imports by import().
+function moduleBody(source, name, lazy) {
   const exported = [];
   let body = source.replace(IMPORT, (_, clause, _quote, specifier) => (clause ? bindings(clause, name(specifier)) : ''));
+  body = body.replace(DYNAMIC_IMPORT, (_, _quote, specifier) => `${lazy(specifier)}()`);
   body = body.replace(EXPORT_DECLARATION, (_, kind, id) => {
     exported.push(`${id}: ${id}`);
     return `${kind} ${id}`;
@@ -61,25 +66,48 @@ function moduleBody(source, name) {
   return `${body}\nreturn { ${exported.join(', ')} };`;
 }
 
-// The modules reachable from `entry`, each after the ones it imports.
-// `resolve` maps a specifier seen in a file to the file it names.
+// The modules reachable from `entry`, each after the ones it imports; then
+// each module it imports by import(), with those of its imports that the
+// page has not, in a function of its own. `resolve` maps a specifier seen in
+// a file to the file it names.
 export function bundle(entry, read, resolve) {
-  const order = [];
   const state = new Map(); // file -> 'open' while its imports are followed, then 'done'
-  const visit = (file) => {
-    if (state.get(file) === 'done') return;
-    if (state.get(file) === 'open') throw new Error(`modules import each other in a cycle through ${file}`);
-    state.set(file, 'open');
-    for (const match of read(file).matchAll(IMPORT)) visit(resolve(file, match[3]));
-    state.set(file, 'done');
-    order.push(file);
+  const closure = (start) => {
+    const order = [];
+    const visit = (file) => {
+      if (state.get(file) === 'done') return;
+      if (state.get(file) === 'open') throw new Error(`modules import each other in a cycle through ${file}`);
+      state.set(file, 'open');
+      for (const match of read(file).matchAll(IMPORT)) visit(resolve(file, match[3]));
+      state.set(file, 'done');
+      order.push(file);
+    };
+    visit(start);
+    return order;
   };
-  visit(entry);
-  const scope = (file) => `__module${order.indexOf(file)}`;
-  return order.map((file) => {
-    const body = moduleBody(read(file), (specifier) => scope(resolve(file, specifier)));
+  const order = closure(entry);
+  const lazyOrders = new Map(); // file imported by import() -> the files it brings
+  for (const file of order) {
+    for (const match of read(file).matchAll(DYNAMIC_IMPORT)) {
+      const target = resolve(file, match[2]);
+      if (!lazyOrders.has(target)) lazyOrders.set(target, closure(target));
+    }
+  }
+  const all = [...order, ...[...lazyOrders.values()].flat()];
+  const lazies = [...lazyOrders.keys()];
+  const scope = (file) => `__module${all.indexOf(file)}`;
+  const lazyName = (file) => `__lazy${lazies.indexOf(file)}`;
+  const scoped = (file) => {
+    const body = moduleBody(read(file), (specifier) => scope(resolve(file, specifier)), (specifier) => {
+      const target = resolve(file, specifier);
+      if (!lazyOrders.has(target)) throw new Error(`import() of ${target} from a module loaded by import()`);
+      return lazyName(target);
+    });
     return `const ${scope(file)} = await (async () => {\n${body}\n})();`;
-  }).join('\n');
+  };
+  const lazy = lazies.map((file) => `const ${lazyName(file)} = (() => {\nlet loaded = null;\n`
+    + `return () => (loaded ??= (async () => {\n${lazyOrders.get(file).map(scoped).join('\n')}\nreturn ${scope(file)};\n})());\n})();`);
+  return [...lazy, ...order.map(scoped)].join('\n');
 }
 
 // Text that may stand inside a script element: nothing that would end it or
@@ -88,12 +116,14 @@ function scriptSafe(text) {
   return text.replace(/<\/(script)/gi, '<\\/$1').replace(/<!--/g, '<\\!--');
 }
 
-export function singleFile(page, interpreter) {
+// `interpreters` maps the name of an interpreter's script in the site
+// (kelvash.js) to its build that carries its WebAssembly inside it.
+export function singleFile(page, interpreters) {
   const dir = path.dirname(page);
   const read = (file) => readFileSync(file, 'utf8');
   const resolve = (from, specifier) => {
     const file = path.resolve(path.dirname(from), specifier);
-    return file === path.join(dir, 'kelvash.js') ? interpreter : file;
+    return path.dirname(file) === dir && interpreters[path.basename(file)] ? interpreters[path.basename(file)] : file;
   };
   let html = read(page);
   html = html.replace(/<html\b/, '<html data-offline');
@@ -109,6 +139,9 @@ export function singleFile(page, interpreter) {
 }
 
 if (process.argv[1] === fileURLToPath(import.meta.url)) {
+  // The offline interpreter carries the lessons' exports too: one module
+  // for both names.
   const [page, interpreter, out] = process.argv.slice(2);
-  writeFileSync(out, singleFile(path.resolve(page), path.resolve(interpreter)));
+  const offline = path.resolve(interpreter);
+  writeFileSync(out, singleFile(path.resolve(page), { 'kelvash.js': offline, 'kelvash-lesson.js': offline }));
 }

@@ -26,7 +26,7 @@ export function stepsMarkdown(record) {
 }
 
 // Offers bytes or text as a file to save.
-function save(name, type, data) {
+export function save(name, type, data) {
   const a = document.createElement('a');
   a.href = URL.createObjectURL(new Blob([data], { type }));
   a.download = name;

@@ -848,6 +848,19 @@ std::string meant_statement(const Exercise& exercise)
     return text;
 }
 
+const char* kind_name(ExerciseKind kind)
+{
+    switch (kind) {
+        case ExerciseKind::write:
+            return "write";
+        case ExerciseKind::predict:
+            return "predict";
+        case ExerciseKind::fix:
+            break;
+    }
+    return "fix";
+}
+
 bool known_fault(std::string_view code)
 {
     const std::span<const FaultInfo> table = fault_table();

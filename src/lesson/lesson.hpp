@@ -110,6 +110,9 @@ std::string utf8_text(std::string_view bytes);
 // without the line ends after its last character.
 std::string meant_statement(const Exercise& exercise);
 
+// "write", "predict" or "fix", as a lesson's `kind:` names it.
+const char* kind_name(ExerciseKind kind);
+
 // The fault codes a rejected run is diagnosed with, as a goal names them.
 bool known_fault(std::string_view code);
 

@@ -102,19 +102,6 @@ void csv_field(std::string_view text, std::string& row)
     row += '"';
 }
 
-const char* kind_name(ExerciseKind kind)
-{
-    switch (kind) {
-        case ExerciseKind::write:
-            return "write";
-        case ExerciseKind::predict:
-            return "predict";
-        case ExerciseKind::fix:
-            break;
-    }
-    return "fix";
-}
-
 class Report {
    public:
     Report(const Lesson& lesson, ReportFormat format) : lesson_(lesson), format_(format) {}

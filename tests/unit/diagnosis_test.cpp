@@ -291,6 +291,8 @@ TEST_F(DiagnosisTest, AMissingFileAndItsLikelyNames)
 #ifndef _WIN32
     std::filesystem::rename("tf.txt.txt", "TF.TXT");
     EXPECT_EQ(first_code("tf.txt"), "name-case");
+    std::filesystem::rename("TF.TXT", "AZ.TXT");  // the first and the last capital
+    EXPECT_EQ(first_code("az.txt"), "name-case");
     std::filesystem::create_directory("tf.txt");
     EXPECT_EQ(first_code("tf.txt"), "is-a-folder");
 #endif

@@ -72,10 +72,12 @@ TEST_F(LessonTest, EveryDigitAndCapitalWhereTheFormatAllowsThem)
 {
     const Lesson lesson = parsed(
         "# T\nfiles: Answers-AZ09/{id}.txt\n\n## E\nid: 0-to-9\nkind: write\n"
-        "goal: accepted with total 90\ndigits: exactly 3\nhints after: 10\n");
+        "goal: accepted with total 90\ndigits: exactly 3\nhints after: 10\n"
+        "  note: indented, so text\n");
     const Exercise& exercise = lesson.exercises[0];
     EXPECT_EQ(submission_file(lesson, exercise), "Answers-AZ09/0-to-9.txt");
     EXPECT_EQ(exercise.hint_after, 10);
+    EXPECT_EQ(exercise.prompt, "  note: indented, so text");
     EXPECT_TRUE(grade_bytes(exercise, "printcal([90+0]);").solved);  // a 9 and two 0s
     EXPECT_EQ(grade_bytes(exercise, "printcal(90);").fault, "constraint");
 }
@@ -118,6 +120,7 @@ TEST_F(LessonTest, AWrongLessonIsToldByLineAndColumn)
     };
     const Row rows[] = {
         {"Just text\n", 1, 1, "begins with its title"},
+        {"## E\nid: e\nkind: write\ngoal: accepted\n", 1, 1, "begins with its title"},
         {"# T\n", 2, 1, "at least one exercise"},
         {"# T\nauthor: me\n\n## E\nid: e\nkind: write\ngoal: accepted\n", 2, 1,
          "not a field of the lesson"},
@@ -127,15 +130,20 @@ TEST_F(LessonTest, AWrongLessonIsToldByLineAndColumn)
          "relative path"},
         {"# T\nfiles: answers.txt\n\n## E\nid: e\nkind: write\ngoal: accepted\n", 2, 8,
          "holding {id}"},
+        {"# T\nfiles: a b/{id}.txt\n\n## E\nid: e\nkind: write\ngoal: accepted\n", 2, 8,
+         "relative path"},
         {lesson_of("kind: write\ngoal: accepted\n"), 5, 1, "needs an 'id: NAME'"},
+        {lesson_of("id: e\ngoal: accepted\n"), 5, 1, "needs a 'kind: write|predict|fix'"},
         {lesson_of("id: Bad_Id\nkind: write\ngoal: accepted\n"), 6, 5, "lower-case letters"},
         {lesson_of("id: e\nkind: essay\n"), 7, 7, "write, predict or fix"},
         {lesson_of("id: e\nkind: write\n"), 5, 1, "needs a 'goal:' line"},
+        {lesson_of("id: e\n"), 5, 1, "needs a 'kind: write|predict|fix' line"},
         {lesson_of("id: e\nkind: write\ngoal: accepted with total many\n"), 8, 27,
          "32-bit integer"},
         {lesson_of("id: e\nkind: write\ngoal: rejected with final-newline\n"), 8, 21,
          "not a fault code"},
         {lesson_of("id: e\nkind: write\ngoal: accepted\ndigits: a few\n"), 9, 9, "at most N"},
+        {lesson_of("id: e\nkind: write\ngoal: accepted\ndigits: at most -0\n"), 9, 9, "at most N"},
         {lesson_of("id: e\nkind: write\ngoal: accepted\ngoal: rejected\n"), 9, 1, "given twice"},
         {lesson_of("id: e\nkind: write\ngoal: accepted\nhints after: 0\n"), 9, 14,
          "number of failed tries"},
@@ -148,9 +156,14 @@ TEST_F(LessonTest, AWrongLessonIsToldByLineAndColumn)
          "a backslash starts"},
         {lesson_of("id: e\nkind: fix\n\n```tf.txt\n\\x4\n```\n"), 10, 1, "two hexadecimal"},
         {lesson_of("id: e\nkind: fix\n\n```tf.txt utf-8\np\n```\n"), 9, 11, "not 'utf-8'"},
+        {lesson_of("id: e\nkind: fix\n\n```tf.txt utf-16le\nprintcal(1);\\x80\n```\n"), 9, 11,
+         "not UTF-8"},
         {lesson_of("id: e\nkind: fix\n\n```tf.txt\np\n"), 9, 1, "no closing ```"},
         {lesson_of("id: e\nkind: write\ngoal: accepted\n\n### Hints\nx\n"), 10, 5,
          "'### Hint' and '### Explanation'"},
+        {lesson_of("id: e\nkind: write\ngoal: accepted\n\n### Explanation\nA.\n\n### Hint\nB.\n\n"
+                   "### Explanation\nC.\n"),
+         16, 1, "one '### Explanation'"},
         {lesson_of(
              "id: e\nkind: write\ngoal: accepted\n\n## F\nid: e\nkind: fix\n\n```tf.txt\np\n```\n"),
          11, 5, "taken by"},
@@ -168,6 +181,31 @@ TEST_F(LessonTest, AWrongLessonIsToldByLineAndColumn)
     }
     std::vector<LessonError> errors = {{3, 7, "bad"}};
     EXPECT_EQ(format_lesson_errors("a.md", errors), "a.md:3:7: error: bad\n");
+    // A mistake is told once: a field given twice (its second value is not
+    // read), a block told wrong (not made into a file), a second block or
+    // title (what follows is not read as fields).
+    const struct {
+        const char* text;
+        const char* told;
+    } once[] = {
+        {"id: e\nid: f\nkind: write\ngoal: accepted\n", "a.md:7:1: error: 'id:' is given twice\n"},
+        {"id: e\nkind: write\ngoal: accepted\ngoal: bogus\n",
+         "a.md:9:1: error: 'goal:' is given twice\n"},
+        {"id: e\nkind: fix\n\n```tf.txt utf-16le\n\\xff\n\\q\n```\n",
+         "a.md:11:1: error: a backslash starts \\n, \\r, \\t, \\0, \\xHH or \\\\ (a backslash "
+         "itself)\n"},
+        {"id: e\nkind: fix\n\n```tf.txt\np\n```\n\n```tf.txt utf-8\np\n```\n",
+         "a.md:13:1: error: an exercise has one tf.txt block\n"},
+        {"id: e\nkind: write\ngoal: accepted\n\n# Again\nauthor: me\n",
+         "a.md:10:1: error: a lesson has one title ('# TITLE'); an exercise is headed '## "
+         "TITLE'\n"},
+    };
+    for (const auto& row : once) {
+        Lesson lesson;
+        errors.clear();
+        EXPECT_FALSE(parse_lesson(lesson_of(row.text), lesson, errors));
+        EXPECT_EQ(format_lesson_errors("a.md", errors), row.told) << row.text;
+    }
 }
 
 // What only running the lesson's own statements can tell.
@@ -209,15 +247,30 @@ TEST_F(LessonTest, EachKindOfExerciseAnsweredWrongThenRight)
         {"kind: write\ngoal: accepted\n", "printcal([5]);\n", "final-line-feed", "printcal(1);"},
         {"kind: write\ngoal: accepted with total 15\n", "printcal([12+4]);", "wrong-total",
          "printcal([12+3]);"},
+        // The ends of a 32-bit total: the lowest is what 2147483648 wraps to.
+        {"kind: write\ngoal: accepted with total 2147483647\n", "printcal(2147483646);",
+         "wrong-total", "printcal(2147483647);"},
+        {"kind: write\ngoal: accepted with total -2147483648\n", "printcal(2147483647);",
+         "wrong-total", "printcal(2147483648);"},
         {"kind: write\ngoal: rejected\n", "printcal(1);", "not-rejected", "print(1);"},
         {"kind: write\ngoal: rejected with utf8-bom\n", "printcal(1);\r\n", "other-fault",
          "\xEF\xBB\xBFprintcal(1);"},
         {"kind: write\ngoal: accepted\ndigits: at most 2\n", "printcal(100);", "constraint",
          "printcal(10);"},
+        {"kind: write\ngoal: accepted\ndigits: at most 0\n", "printcal(1);", "constraint",
+         "printcal();"},
+        {"kind: write\ngoal: accepted\ndigits: at least 3\n", "printcal(12);", "constraint",
+         "printcal(123);"},
+        {"kind: write\ngoal: accepted with total 2147483647\n", "printcal(2147483646);",
+         "wrong-total", "printcal(2147483647);"},
         {"kind: write\ngoal: accepted with total 3\nlines: more than 1\n", "printcal(3);",
          "constraint", "printcal(\n3);"},
         {"kind: write\ngoal: accepted\nlength: fewer than 13\n", "printcal(10);", "constraint",
          "printcal(1);"},
+        {"kind: write\ngoal: accepted\nlength: at least 12\n", "printcal();", "constraint",
+         "printcal(1);"},
+        {"kind: write\ngoal: accepted with total 0\ndigits: exactly 0\n", "printcal(0);",
+         "constraint", "printcal();"},
         {"kind: predict\nquestion: total\n\n```tf.txt\nprintcal([12+3]);\n```\n", "16",
          "wrong-answer", "15\n"},
         {"kind: predict\nquestion: total\n\n```tf.txt\nprintcal([12+3]);\n```\n", "fifteen",

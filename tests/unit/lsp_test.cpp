@@ -9,6 +9,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "lsp/framing.hpp"
 #include "lsp/position.hpp"
@@ -55,6 +56,7 @@ TEST(LspPosition, PastTheEndIsTheEnd)
 {
     EXPECT_EQ(offset_of("ab\ncd", {0, 40}, Encoding::utf16), 2);  // the line's end
     EXPECT_EQ(offset_of("ab\ncd", {7, 0}, Encoding::utf16), 5);
+    EXPECT_EQ(offset_of("ab\ncd", {1, 40}, Encoding::utf16), 5);  // the last line's end
 }
 
 // The frames read from `input`, each as its body or "!" and the problem.
@@ -130,8 +132,9 @@ TEST(LspServer, HintsNameTheFileOfTheUri)
     const Row rows[] = {
         {"file:///home/learner/abc.txt", " abc.txt", ""},
         {"file:///home/learner/caf%C3%A9%2Bx.txt", "caf\xC3\xA9+x.txt", "%"},
-        {"file:///home/learner/%09b%3D.txt", "b=.txt'", "%"},  // a tab: quoted
+        {"file:///home/learner/%09b%3D.txt", "b=.txt'", "%"},   // a tab: quoted
         {"file:///home/learner/b%6f%6F.txt", " boo.txt", "%"},  // either case
+        {"file:///home/learner/my%20tf.txt", "'my tf.txt'", "%"},
         {"file:///home/learner/x%4", "x%4", ""},
         {"file:///home/learner/%zz.txt", "%zz.txt", ""},
         {"file:///home/learner/", " tf.txt", ""},
@@ -149,6 +152,81 @@ TEST(LspServer, HintsNameTheFileOfTheUri)
             EXPECT_EQ(hint.substr(0, hint.find("\"uri\"")).find(row.undecoded), std::string::npos)
                 << row.uri << hint;
         }
+    }
+}
+
+// The bodies of the messages in what a server sent, one a line.
+std::string bodies_of(const std::string& sent)
+{
+    std::string bodies;
+    std::size_t at = 0;
+    while ((at = sent.find("\r\n\r\n", at)) != std::string::npos) {
+        at += 4;
+        const std::size_t next = sent.find("Content-Length: ", at);
+        bodies += sent.substr(at, next - at) + "\n";
+    }
+    return bodies;
+}
+
+constexpr std::string_view INITIALIZE = R"({"jsonrpc":"2.0","id":1,"method":"initialize"})";
+
+// A message without a method is refused, unless it is a response (an id and
+// a result or an error), which is dropped: the server asks nothing.
+TEST(LspServer, MessagesWithoutAMethod)
+{
+    const auto refused = [](std::string_view id) {
+        return R"({"error":{"code":-32600,"message":"a message needs a method, or must be a response"},"id":)" +
+               std::string(id) + R"(,"jsonrpc":"2.0"})" + "\n";
+    };
+    const std::pair<std::string_view, std::string> rows[] = {
+        {R"({"jsonrpc":"2.0","id":7})", refused("7")},
+        {R"({"jsonrpc":"2.0","method":5})", refused("null")},
+        {R"([1])", refused("null")},
+        {R"({"jsonrpc":"2.0","id":7,"result":null})", ""},
+        {R"({"jsonrpc":"2.0","id":7,"error":{"code":1,"message":"no"}})", ""},
+    };
+    for (const auto& [body, answer] : rows) {
+        const std::string sent = bodies_of(session_of({INITIALIZE, body}));
+        EXPECT_EQ(sent.substr(sent.find('\n') + 1), answer) << body;
+    }
+}
+
+// A number a request leaves out, or gives as no integer, is 0: a hover
+// without its place is on the first character.
+TEST(LspServer, AMissingNumberIsZero)
+{
+    const std::string open =
+        R"({"jsonrpc":"2.0","method":"textDocument/didOpen","params":{"textDocument":{"uri":"file:///a/tf.txt","text":"printcal;"}}})";
+    const std::string first =
+        R"("range":{"end":{"character":1,"line":0},"start":{"character":0,"line":0}}})";
+    for (const std::string_view place : {R"({})", R"({"line":"1","character":2.5})"}) {
+        const std::string hover =
+            R"({"jsonrpc":"2.0","id":2,"method":"textDocument/hover","params":{"textDocument":{"uri":"file:///a/tf.txt"},"position":)" +
+            std::string(place) + "}}";
+        const std::string sent = bodies_of(session_of({INITIALIZE, open, hover}));
+        const std::string answer = sent.substr(sent.rfind("{\"id\":2"));
+        EXPECT_NE(answer.find("'p' at position 0 is letter 1 of printcal"), std::string::npos)
+            << place << answer;
+        EXPECT_NE(answer.find(first), std::string::npos) << place << answer;
+    }
+}
+
+// A diagnostic's range is what its fix takes away: the whole byte-order
+// mark, all the text after the ';'.
+TEST(LspServer, ADiagnosticSpansWhatItsFixTakesAway)
+{
+    const std::pair<std::string_view, std::string_view> rows[] = {
+        {R"(\ufeffprintcal(1);)",
+         R"("range":{"end":{"character":1,"line":0},"start":{"character":0,"line":0}})"},
+        {R"(printcal(1);xyz)",
+         R"("range":{"end":{"character":15,"line":0},"start":{"character":12,"line":0}})"},
+    };
+    for (const auto& [text, range] : rows) {
+        const std::string open =
+            R"({"jsonrpc":"2.0","method":"textDocument/didOpen","params":{"textDocument":{"uri":"file:///a/tf.txt","text":")" +
+            std::string(text) + R"("}}})";
+        const std::string sent = session_of({INITIALIZE, open});
+        EXPECT_NE(sent.find(range), std::string::npos) << text << sent;
     }
 }
 

@@ -39,7 +39,7 @@ test('the embed code, put in a page of another site, shows a read-only stepper t
 
   assert.equal(await frame.inputValue('#statement'), STATEMENT);
   assert.match(await frame.textContent('#result .verdict'), /Accepted — results: 11/);
-  for (const hidden of ['#programs', '#output', '#examples', '#table', '#share', '#save-tf', '#file']) {
+  for (const hidden of ['#programs', '#output', '#examples', '#table', '#share', '#save-tf', '#file', '#lesson-open']) {
     assert.equal(await frame.isVisible(hidden), false, `${hidden} is left out`);
   }
   await frame.focus('#statement');

@@ -17,8 +17,8 @@ import { fileURLToPath } from 'node:url';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const root = path.resolve(here, '../..');
-const MODULES = ['render.js', 'stepper.js', 'words.js', 'fixes.js', 'link.js', 'predict.js', 'statement.js', 'store.js', 'takeaway.js'];
-const TESTS = ['render.test.mjs', 'words.test.mjs', 'store.test.mjs', 'rules.test.mjs'];
+const MODULES = ['render.js', 'stepper.js', 'words.js', 'fixes.js', 'link.js', 'predict.js', 'statement.js', 'store.js', 'takeaway.js', 'lesson-rules.js'];
+const TESTS = ['render.test.mjs', 'words.test.mjs', 'store.test.mjs', 'rules.test.mjs', 'lesson-rules.test.mjs'];
 const KNOWN = path.join(here, 'mutants-judged.tsv');
 const SWAPS = [
   [/(?<![=!<>])===(?!=)/g, '!=='], [/!==/g, '==='],

@@ -42,6 +42,21 @@ test('the modules are joined each in its own scope, with every form of import th
   assert.deepEqual(result, [14, 'b', 'a', 2]);
 });
 
+test('a module imported by import() runs once asked for, once, sharing the modules the page has', async () => {
+  const files = {
+    'a.js': 'export const log = [];',
+    'e.js': "import { log } from './a.js';\nlog.push('e');\nexport const e = 1;",
+    'd.js': "import { log } from './a.js';\nimport { e } from './e.js';\nlog.push('d');\nexport const d = e + 1;",
+    'main.js': "import { log } from './a.js';\nconst load = () => import('./d.js');\nconst before = [...log];\n"
+      + 'const [one, two] = [await load(), await load()];\nexport const result = [before, one.d, one === two, log];',
+  };
+  const code = bundle('main.js', (f) => files[f], (_from, s) => s.slice(2));
+  // The page's modules are a.js and main.js: main.js is the second.
+  const source = `${code}\nexport const result = __module1.result;`;
+  const { result } = await import(`data:text/javascript,${encodeURIComponent(source)}`);
+  assert.deepEqual(result, [[], 2, true, ['e', 'd']]);
+});
+
 test('modules that import each other in a cycle are refused', () => {
   const files = { 'main.js': "import { b } from './b.js';\nexport const a = 1;", 'b.js': "import { a } from './main.js';\nexport const b = 2;" };
   assert.throws(() => bundle('main.js', (f) => files[f], (_from, s) => s.slice(2)), /cycle/);
@@ -78,6 +93,15 @@ test('opened from disk, alone in a folder, it runs and asks for nothing but itse
     await page.waitForFunction(() => document.getElementById('share-note').textContent !== '');
     assert.equal(await page.textContent('#share-note'), 'Link copied: it opens this statement in this copy of the playground, on this computer.');
     assert.ok((await page.evaluate(() => navigator.clipboard.readText())).startsWith(`${url}#s=`));
+    // A lesson opened from disk is played, its module inside the file too.
+    await page.setInputFiles('#lesson-file', path.join(here, '../../examples/lessons/files.md'));
+    await page.waitForSelector('[data-exercise="line-feed"][data-state="new"]');
+    for (const [text, state] of [['printcal([12+3]);\\r', 'tried'], ['printcal([12+3]);', 'done']]) {
+      await page.fill('[data-exercise="line-feed"] .answer', text);
+      await page.click('[data-exercise="line-feed"] .check');
+      await page.waitForSelector(`[data-exercise="line-feed"][data-state="${state}"]`);
+    }
+    assert.equal(await page.$$eval('[data-exercise="line-feed"] [data-hint]', (e) => e.length), 1);
     assert.deepEqual(requests.filter((u) => u !== url && !u.startsWith('data:')), []);
     assert.deepEqual(errors, []);
   } finally {

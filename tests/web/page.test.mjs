@@ -326,7 +326,7 @@ test('opened from a file, the page says how to serve it, and no control looks as
     assert.match(await page.textContent('#unserved'), /python3 -m http\.server/);
     assert.match(await page.textContent('#unserved'), /kelvash-playground\.html/);
     assert.equal(await page.isVisible('#starting'), false);
-    const enabled = await page.$$eval('main button, main select, main input', (all) => all.filter((c) => !c.disabled)
+    const enabled = await page.$$eval('main button, main select, main input, #lesson-file', (all) => all.filter((c) => !c.disabled)
       .map((c) => c.id));
     assert.deepEqual(enabled, []);
     for (const id of ['#examples', '#file', '#share', '#step-forward', '#step-play', '#step-speed']) {

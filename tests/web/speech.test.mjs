@@ -4,6 +4,8 @@
 // the end, and a predict answer checked. Each step is heard once and
 // briefly, the key help only as the strip gets the focus, nothing during
 // Play but where it stops, and the verdict before the step it lets through.
+// And a lesson (lesson-speech-driver.mjs): an exercise, a verdict and the
+// hint it opens.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
@@ -27,37 +29,59 @@ test('each step heard once and briefly, Play quiet until it stops, the verdict f
   }
 });
 
-function hear() {
+// What Orca said while `driver` ran: each utterance with the driver's mark.
+function listen(driver) {
   const scratch = mkdtempSync(path.join(tmpdir(), 'kelvash-speech-'));
   try {
     const out = path.join(scratch, 'speech.jsonl');
     const npm = path.resolve(process.env.KELVASH_NPM ?? path.join(here, 'npm'));
-    const run = spawnSync(path.join(here, 'orca_speech.sh'), [path.join(here, 'speech-driver.mjs'), out], {
+    const run = spawnSync(path.join(here, 'orca_speech.sh'), [path.join(here, driver), out], {
       encoding: 'utf8',
       env: { ...process.env, NODE_PATH: path.join(npm, 'node_modules') },
     });
     assert.equal(run.status, 0, run.stderr);
     const heard = readFileSync(out, 'utf8').trim().split('\n').map((line) => JSON.parse(line));
-    const at = (mark) => heard.filter((u) => u.mark === mark).map((u) => u.speech);
     console.log(heard.filter((u) => u.mark !== '').map((u) => `# ${u.mark}: ${u.speech}`).join('\n'));
-
-    assert.ok(at('focus').some((s) => s.startsWith(KEY_HELP)), 'the key help, as the strip gets the focus');
-    const steps = [[1, "Step 1 of 17: ';', slot 0"], [2, "Step 2 of 17: ')', slot 1"], [3, "Step 3 of 17: ']', slot 2"],
-      [4, "Step 4 of 17: '3', slot 3, place value 3"]];
-    for (const [k, said] of steps) assert.deepEqual(at(`step ${k}`), [said], `step ${k}`);
-    assert.deepEqual(at('play'), ['After the last step, 17 of 17'], 'nothing per step during Play, where it stops once');
-    assert.deepEqual(at('home'), ['Before the first step']);
-    assert.equal(at('ask').filter((s) => s.includes("what does ';' at position 16 do?")).length, 1, 'the question once');
-    const checked = at('check');
-    const verdict = checked.findIndex((s) => s.includes("Right: ';' is not a digit"));
-    assert.ok(verdict >= 0, 'the verdict is heard');
-    assert.ok(checked[verdict].indexOf('Right') < checked[verdict].indexOf('Step 1 of 17'), 'the verdict before the step');
-    assert.equal(checked.filter((s) => s.includes('Right:')).length, 1, 'the verdict once');
-    for (const { mark, speech } of heard.filter((u) => /^(step|play|home)/.test(u.mark))) {
-      assert.ok(!speech.includes(KEY_HELP), `${mark}: no key help`);
-      assert.ok(words(speech) <= 30, `${mark}: ${speech}`);
-    }
+    return (mark) => heard.filter((u) => u.mark === mark).map((u) => u.speech);
   } finally {
     rmSync(scratch, { recursive: true, force: true });
   }
 }
+
+function hear() {
+  const at = listen('speech-driver.mjs');
+  const heard = ['focus', 'step 1', 'step 2', 'step 3', 'step 4', 'play', 'home'].flatMap((mark) => at(mark).map((speech) => ({ mark, speech })));
+
+  assert.ok(at('focus').some((s) => s.startsWith(KEY_HELP)), 'the key help, as the strip gets the focus');
+  const steps = [[1, "Step 1 of 17: ';', slot 0"], [2, "Step 2 of 17: ')', slot 1"], [3, "Step 3 of 17: ']', slot 2"],
+    [4, "Step 4 of 17: '3', slot 3, place value 3"]];
+  for (const [k, said] of steps) assert.deepEqual(at(`step ${k}`), [said], `step ${k}`);
+  assert.deepEqual(at('play'), ['After the last step, 17 of 17'], 'nothing per step during Play, where it stops once');
+  assert.deepEqual(at('home'), ['Before the first step']);
+  assert.equal(at('ask').filter((s) => s.includes("what does ';' at position 16 do?")).length, 1, 'the question once');
+  const checked = at('check');
+  const verdict = checked.findIndex((s) => s.includes("Right: ';' is not a digit"));
+  assert.ok(verdict >= 0, 'the verdict is heard');
+  assert.ok(checked[verdict].indexOf('Right') < checked[verdict].indexOf('Step 1 of 17'), 'the verdict before the step');
+  assert.equal(checked.filter((s) => s.includes('Right:')).length, 1, 'the verdict once');
+  for (const { mark, speech } of heard.filter((u) => /^(step|play|home)/.test(u.mark))) {
+    assert.ok(!speech.includes(KEY_HELP), `${mark}: no key help`);
+    assert.ok(words(speech) <= 30, `${mark}: ${speech}`);
+  }
+}
+
+test('a lesson heard: the exercise as its box gets the focus, the verdict and the hint it opens', { timeout: 600000 }, () => {
+  const judge = () => {
+    const at = listen('lesson-speech-driver.mjs');
+    assert.ok(at('exercise').some((s) => s.includes('A first statement') && s.includes('Write a statement that prints')),
+      'the exercise, as its box gets the focus');
+    assert.ok(at('check').some((s) => s.includes('Not yet: accepted with total 6; the goal is 7')), 'the verdict');
+    assert.ok(at('check').some((s) => s.includes('Hint 1: Every statement begins with the eight letters')), 'the hint');
+  };
+  try {
+    judge();
+  } catch (error) {
+    console.log(`# heard otherwise on a first run (${error.message}); a second run`);
+    judge();
+  }
+});
