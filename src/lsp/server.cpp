@@ -172,6 +172,12 @@ std::string hover_words(std::string_view text, const Reading& reading, int at)
         return describe_byte(byte) + " at position " + std::to_string(at) +
                " is not read: at most 99 characters are.";
     }
+    if (outcome.too_long) {
+        // Such a run stops at the load: there is no text length to speak of.
+        return describe_byte(byte) + " at position " + std::to_string(at) +
+               " is read, but the statement is longer than 99 characters: it is refused before "
+               "any test.";
+    }
     if (at >= outcome.length) {
         return describe_byte(byte) + " at position " + std::to_string(at) +
                " is not part of the text: a NUL byte at position " +

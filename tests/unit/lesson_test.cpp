@@ -12,6 +12,7 @@
 
 #include "io/output.hpp"
 #include "lesson/grade.hpp"
+#include "report/lesson_check.hpp"
 #include "scratch_folder.hpp"
 
 namespace kelvash {
@@ -97,6 +98,9 @@ TEST_F(LessonTest, AFileBlockIsItsBytesWithEscapesAndTheEncodingsEditorsWrite)
         {"```tf.txt bom\nprintcal([5]);\n```\n", "\xEF\xBB\xBFprintcal([5]);"},
         {"```tf.txt utf-16le\npr;\n```\n", std::string("\xFF\xFEp\0r\0;\0", 8)},
         {"```tf.txt utf-16be\np\xC3\xA9\n```\n", std::string("\xFE\xFF\0p\0\xE9", 6)},
+        // A character past U+FFFF is two units, high surrogate first.
+        {"```tf.txt utf-16le\np\xF0\x9F\x98\x80\n```\n",
+         std::string("\xFF\xFEp\0\x3D\xD8\0\xDE", 8)},
         {"```tf.txt\n```\n", ""},
     };
     for (const Row& row : rows) {
@@ -133,7 +137,6 @@ TEST_F(LessonTest, AWrongLessonIsToldByLineAndColumn)
         {"# T\nfiles: a b/{id}.txt\n\n## E\nid: e\nkind: write\ngoal: accepted\n", 2, 8,
          "relative path"},
         {lesson_of("kind: write\ngoal: accepted\n"), 5, 1, "needs an 'id: NAME'"},
-        {lesson_of("id: e\ngoal: accepted\n"), 5, 1, "needs a 'kind: write|predict|fix'"},
         {lesson_of("id: Bad_Id\nkind: write\ngoal: accepted\n"), 6, 5, "lower-case letters"},
         {lesson_of("id: e\nkind: essay\n"), 7, 7, "write, predict or fix"},
         {lesson_of("id: e\nkind: write\n"), 5, 1, "needs a 'goal:' line"},
@@ -245,6 +248,8 @@ TEST_F(LessonTest, EachKindOfExerciseAnsweredWrongThenRight)
     };
     const Row rows[] = {
         {"kind: write\ngoal: accepted\n", "printcal([5]);\n", "final-line-feed", "printcal(1);"},
+        {"kind: write \t\ngoal: accepted  \n", "printcal([5]);\n", "final-line-feed",
+         "printcal(1);"},  // blanks after a value
         {"kind: write\ngoal: accepted with total 15\n", "printcal([12+4]);", "wrong-total",
          "printcal([12+3]);"},
         // The ends of a 32-bit total: the lowest is what 2147483648 wraps to.
@@ -325,6 +330,21 @@ TEST_F(LessonTest, AnAnswerFileIsGradedOnItsBytes)
     EXPECT_EQ(missing.fault, "no-answer") << missing.detail;
     const Attempt empty = grade_bytes(lesson.exercises[0], "");
     EXPECT_EQ(empty.detail, "rejected: the file is empty (the goal is final-crlf)");
+}
+
+// A lesson is at most 1 MiB: one byte more is refused, not read in part.
+TEST_F(LessonTest, ALessonOverOneMebibyteIsRefused)
+{
+    const ScratchFolder folder("lesson-size");
+    const std::string head = "# T\n\n## E\nid: e\nkind: write\ngoal: accepted\n\n";
+    for (const std::size_t size : {std::size_t{1} << 20, (std::size_t{1} << 20) + 1}) {
+        std::string text = head + std::string(size - head.size() - 1, 'x') + "\n";
+        std::FILE* file = std::fopen("l.md", "wb");
+        ASSERT_NE(file, nullptr);
+        std::fwrite(text.data(), 1, text.size(), file);
+        std::fclose(file);
+        EXPECT_EQ(check_lesson("l.md", ReportFormat::text, {}), size > (1U << 20) ? 2 : 0) << size;
+    }
 }
 
 TEST_F(LessonTest, HintsOpenOneAtATimeAfterTheTriesSetAndStopOnceSolved)

@@ -59,6 +59,14 @@ TEST(LspPosition, PastTheEndIsTheEnd)
     EXPECT_EQ(offset_of("ab\ncd", {1, 40}, Encoding::utf16), 5);  // the last line's end
 }
 
+// No position names the LF of a CR LF: a range from or to it is from or to
+// just after the CR.
+TEST(LspPosition, TheLfOfACrLfIsJustAfterItsCr)
+{
+    EXPECT_EQ(position_of("a\r\nb", 2, Encoding::utf16).line, 0);
+    EXPECT_EQ(position_of("a\r\nb", 2, Encoding::utf16).character, 2);
+}
+
 // The frames read from `input`, each as its body or "!" and the problem.
 std::string frames_of(std::string_view input)
 {
@@ -103,6 +111,15 @@ TEST(LspFraming, HeadersAClientMayWrite)
     EXPECT_EQ(frames_of(others + "Content-Length: 2\r\n\r\n{}"), "{}|");
     EXPECT_EQ(frames_of(others + "X-Other: y\r\nContent-Length: 2\r\n\r\n"),
               "!more than 32 header lines|");
+}
+
+// A body over the limit is skipped to its last byte: the next message is read
+// as it should be.
+TEST(LspFraming, ABodyOverTheLimitIsSkippedWhole)
+{
+    EXPECT_EQ(frames_of("Content-Length: 8388609\r\n\r\n" + std::string(MAX_BODY + 1, 'x') +
+                        "Content-Length: 2\r\n\r\n{}"),
+              "!a body of 8388609 bytes, more than the 8388608 a message may hold|{}|");
 }
 
 // What the server sent for `bodies`, one message after the other.
@@ -212,7 +229,7 @@ TEST(LspServer, AMissingNumberIsZero)
 }
 
 // A diagnostic's range is what its fix takes away: the whole byte-order
-// mark, all the text after the ';'.
+// mark, all the text after the ';'; one character where the fix inserts.
 TEST(LspServer, ADiagnosticSpansWhatItsFixTakesAway)
 {
     const std::pair<std::string_view, std::string_view> rows[] = {
@@ -220,6 +237,8 @@ TEST(LspServer, ADiagnosticSpansWhatItsFixTakesAway)
          R"("range":{"end":{"character":1,"line":0},"start":{"character":0,"line":0}})"},
         {R"(printcal(1);xyz)",
          R"("range":{"end":{"character":15,"line":0},"start":{"character":12,"line":0}})"},
+        {R"(([1]);)",
+         R"("range":{"end":{"character":1,"line":0},"start":{"character":0,"line":0}})"},
     };
     for (const auto& [text, range] : rows) {
         const std::string open =
@@ -228,6 +247,37 @@ TEST(LspServer, ADiagnosticSpansWhatItsFixTakesAway)
         const std::string sent = session_of({INITIALIZE, open});
         EXPECT_NE(sent.find(range), std::string::npos) << text << sent;
     }
+}
+
+// What a hover on line 0 at `character` of `text` (as JSON writes it) says.
+std::string hover_on(std::string_view text, int character)
+{
+    const std::string open =
+        R"({"jsonrpc":"2.0","method":"textDocument/didOpen","params":{"textDocument":{"uri":"file:///a/tf.txt","text":")" +
+        std::string(text) + R"("}}})";
+    const std::string hover =
+        R"({"jsonrpc":"2.0","id":2,"method":"textDocument/hover","params":{"textDocument":{"uri":"file:///a/tf.txt"},"position":{"line":0,"character":)" +
+        std::to_string(character) + "}}}";
+    const std::string sent = session_of({INITIALIZE, open, hover});
+    const std::size_t value = sent.rfind(R"("value":")") + 9;
+    return sent.substr(value, sent.find(R"("},"range")", value) - value);
+}
+
+// Past the 99 characters read, past a NUL, and in a statement too long to be
+// tested at all.
+TEST(LspServer, HoverWhereTheTextEnds)
+{
+    const std::string long_text(100, 'x');
+    EXPECT_EQ(hover_on(long_text, 99),
+              "'x' at position 99 is not read: at most 99 characters are.");
+    EXPECT_EQ(hover_on(long_text, 98),
+              "'x' at position 98 is read, but the statement is longer than 99 characters: it is "
+              "refused before any test.");
+    EXPECT_EQ(hover_on(R"(printcal\u0000;)", 9),
+              "';' at position 9 is not part of the text: a NUL byte at position 8 ends it.");
+    EXPECT_EQ(
+        hover_on(R"(printcal\u0000;)", 8),
+        "a NUL byte at position 8 is not part of the text: a NUL byte at position 8 ends it.");
 }
 
 }  // namespace
