@@ -99,6 +99,14 @@ TEST(LspFraming, HeadersAClientMayWrite)
               "!a header without Content-Length|1|");
     EXPECT_EQ(frames_of("Content-Length: -1\r\n\r\n"), "!Content-Length is not a number: '-1'|");
     EXPECT_EQ(frames_of("Content-Length: 2x\r\n\r\n"), "!Content-Length is not a number: '2x'|");
+    // A body of the largest size is read; one byte more is skipped whole, and
+    // the next message is read from its first byte.
+    const std::size_t largest = 8U << 20U;
+    EXPECT_EQ(frames_of("Content-Length: 8388608\r\n\r\n" + std::string(largest, 'x')),
+              std::string(largest, 'x') + "|");
+    EXPECT_EQ(frames_of("Content-Length: 8388609\r\n\r\n" + std::string(largest + 1, 'x') +
+                        "Content-Length: 2\r\n\r\n{}"),
+              "!a body of 8388609 bytes, more than the 8388608 a message may hold|{}|");
     EXPECT_EQ(frames_of("Content-Length: 5\r\n\r\n12"), "!the input ended inside a body|");
     EXPECT_EQ(frames_of(std::string(2000, 'x') + "\r\n\r\n"),
               "!a header line longer than 1024 bytes|");
