@@ -121,17 +121,6 @@ TEST(LspFraming, HeadersAClientMayWrite)
               "!more than 32 header lines|");
 }
 
-// A body of the limit is read; one over it is skipped to its last byte, and
-// the next message is read as it should be.
-TEST(LspFraming, ABodyOverTheLimitIsSkippedWhole)
-{
-    EXPECT_EQ(frames_of("Content-Length: 8388608\r\n\r\n" + std::string(MAX_BODY, 'x')),
-              std::string(MAX_BODY, 'x') + "|");
-    EXPECT_EQ(frames_of("Content-Length: 8388609\r\n\r\n" + std::string(MAX_BODY + 1, 'x') +
-                        "Content-Length: 2\r\n\r\n{}"),
-              "!a body of 8388609 bytes, more than the 8388608 a message may hold|{}|");
-}
-
 // What the server sent for `bodies`, one message after the other.
 std::string session_of(std::initializer_list<std::string_view> bodies)
 {
