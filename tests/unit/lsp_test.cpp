@@ -110,6 +110,12 @@ TEST(LspFraming, HeadersAClientMayWrite)
     EXPECT_EQ(frames_of("Content-Length: 5\r\n\r\n12"), "!the input ended inside a body|");
     EXPECT_EQ(frames_of(std::string(2000, 'x') + "\r\n\r\n"),
               "!a header line longer than 1024 bytes|");
+    // A line of 1024 bytes before its line end is read, one of 1025 is not.
+    const std::string longest = "X: " + std::string(MAX_HEADER_LINE - 3, 'y');
+    EXPECT_EQ(frames_of(longest + "\r\nContent-Length: 2\r\n\r\n{}"), "{}|");
+    EXPECT_EQ(frames_of(longest + "\nContent-Length: 2\n\n{}"), "{}|");
+    EXPECT_EQ(frames_of(longest + "y\r\n\r\n"), "!a header line longer than 1024 bytes|");
+    EXPECT_EQ(frames_of(longest + "y\n\n"), "!a header line longer than 1024 bytes|");
     // The name is compared whole, its first letter too.
     EXPECT_EQ(frames_of("Xontent-Length: 2\r\n\r\n"), "!a header without Content-Length|");
     std::string others;
