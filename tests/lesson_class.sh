@@ -56,6 +56,13 @@ graded() {
 }
 lesson=$source/examples/lessons/files.md
 graded "$expected/class.txt" 1 --lesson="$lesson" ann ben cat dan eve
+# With one descriptor besides the standard three, the same report: the lesson
+# and each answer are closed once read.
+got=0
+(cd "$work/class" && prlimit --nofile=4 "$check" --lesson="$lesson" ann ben cat dan eve \
+    3>&- 4>&- 5>&- 6>&- 7>&- 8>&- 9>&-) > "$work/out" 2> "$work/err" || got=$?
+[ "$got" = 1 ] && [ ! -s "$work/err" ] && cmp -s "$work/out" "$expected/class.txt" ||
+    fail "one descriptor to spare: status $got: $(cat "$work/out" "$work/err")"
 graded "$expected/class.csv" 1 --lesson="$lesson" --format=csv ann ben cat dan eve
 graded "$expected/class.jsonl" 1 --lesson="$lesson" --format=json ann ben cat dan eve
 graded "$expected/eve.results.json" 1 --lesson="$lesson" --format=gradescope eve/

@@ -323,21 +323,26 @@ struct Words {
         return nullptr;
     }
 
+    // The text between the words goes in whole: a hint is some hundred
+    // bytes, filled for every input rejected.
     std::string fill(std::string_view text) const
     {
         std::string filled;
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            const std::size_t close = text[i] == '{' ? text.find('}', i) : std::string_view::npos;
-            const std::string* word = close == std::string_view::npos
-                                          ? nullptr
-                                          : named(text.substr(i + 1, close - i - 1));
-            if (word == nullptr) {
-                filled += text[i];
-            } else {
+        std::size_t from = 0;
+        for (std::size_t open = text.find('{'); open != std::string_view::npos;
+             open = text.find('{', open + 1)) {
+            const std::size_t close = text.find('}', open);
+            if (close == std::string_view::npos) {
+                break;
+            }
+            if (const std::string* word = named(text.substr(open + 1, close - open - 1))) {
+                filled.append(text.substr(from, open - from));
                 filled += *word;
-                i = close;
+                from = close + 1;
+                open = close;
             }
         }
+        filled.append(text.substr(from));
         return filled;
     }
 };

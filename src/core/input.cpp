@@ -18,6 +18,7 @@ int given_error = 0;                // from input_cannot_open, not yet told
 using input_detail::from_memory;
 std::string_view memory_bytes;
 std::size_t memory_next = 0;
+std::FILE* memory_stream = nullptr;  // the runs from memory go through it
 
 #ifdef _WIN32
 constexpr const char* NULL_DEVICE = "NUL";
@@ -67,6 +68,16 @@ void input_from_memory(std::string_view bytes)
     from_memory = true;
     memory_bytes = bytes;
     memory_next = 0;
+#ifndef _WIN32
+    // A stream in memory, where the C library makes one: the driver's rewind
+    // of it is then no system call. Made here, which only the front ends
+    // that run from memory call, and not in open_input, which every program
+    // calls: the console programs have one symbol fewer to look up at start.
+    if (memory_stream == nullptr) {
+        static char nothing[1];
+        memory_stream = fmemopen(nothing, sizeof nothing, "r");
+    }
+#endif
 }
 
 void input_from_stream(std::FILE* in)
@@ -93,18 +104,21 @@ std::FILE* open_input()
         report_file_error("open");
         return nullptr;
     }
-    // The run's stream is one on the null device, which the driver rewinds
-    // and closes as any other; the bytes come from memory.
+    // The run's stream is one the driver rewinds and closes as any other;
+    // the bytes come from memory. One such stream serves every run, which a
+    // front end makes by the thousand: closing it leaves it open.
     if (from_memory) {
         memory_next = 0;
-        // Opened as any file is: fopen would be one more symbol for the
-        // console programs to look up at start.
-        std::FILE* in = open_waiting(NULL_DEVICE);
-        if (in == nullptr) {
+        if (memory_stream == nullptr) {
+            // On the null device, opened as any file is: fopen would be one
+            // more symbol for the console programs to look up at start.
+            memory_stream = open_waiting(NULL_DEVICE);
+        }
+        if (memory_stream == nullptr) {
             run_record.cannot_open = true;
             report_file_error("open");
         }
-        return in;
+        return memory_stream;
     }
     if (input_detail::path == nullptr) {
         return input_detail::standard_input;
@@ -160,7 +174,7 @@ Load load_text(std::FILE* in)
 
 void close_input_stream(std::FILE* in)
 {
-    if (in != input_detail::standard_input) {
+    if (in != input_detail::standard_input && in != memory_stream) {
         std::fclose(in);
     }
 }

@@ -58,7 +58,8 @@ std::FILE* open_input();
 // reported here; what to do about them is the caller's.
 Load load_text(std::FILE* in);
 
-// Closes a stream that open_input gave; standard input stays open.
+// Closes a stream that open_input gave; standard input, and the stream of
+// the runs from memory, stay open.
 void close_input_stream(std::FILE* in);
 
 // Closes the input stream that __MAIN left open in tf.

@@ -29,7 +29,7 @@ bool open_ahead(const char* /*path*/, ReadAhead& /*ahead*/)
     return false;
 }
 
-std::FILE* stream_ahead(ReadAhead& /*ahead*/)
+std::FILE* stream_left_open(ReadAhead& /*ahead*/)
 {
     return nullptr;
 }
@@ -116,20 +116,17 @@ bool open_ahead(const char* path, ReadAhead& ahead)
     return got >= 0;
 }
 
-std::FILE* stream_ahead(ReadAhead& ahead)
+std::FILE* stream_left_open(ReadAhead& ahead)
 {
-    if (ahead.fd >= 0) {
-        const int fd = ahead.fd;
-        ahead.fd = -1;
-        std::FILE* in = stream_of_opened(fd);
-        if (in != nullptr) {
-            // As open_input gives its streams: a little over what is read.
-            static char buffer[ReadAhead::SIZE];
-            std::setvbuf(in, buffer, _IOFBF, sizeof buffer);
-        }
-        return in;
+    const int fd = ahead.fd;
+    ahead.fd = -1;
+    std::FILE* in = stream_of_opened(fd);
+    if (in != nullptr) {
+        // As open_input gives its streams: a little over what is read.
+        static char buffer[ReadAhead::SIZE];
+        std::setvbuf(in, buffer, _IOFBF, sizeof buffer);
     }
-    return fmemopen(ahead.bytes, static_cast<std::size_t>(ahead.got), "r");
+    return in;
 }
 
 // getc, but a pipe with nothing to read yet is waited on for a bounded time;

@@ -15,8 +15,9 @@ std::FILE* open_waiting(const char* path);
 
 // What a front end that reads many files found of one before its run: a
 // regular file's first bytes, more than a run ever reads, read at once with
-// one call (the file already closed), or a file of another kind left open
-// unread, so that the writer of a FIFO sees one reader only.
+// one call (the file already closed; the run reads them from memory), or a
+// file of another kind left open unread, so that the writer of a FIFO sees
+// one reader only.
 struct ReadAhead {
     static constexpr int SIZE = 128;
     int got = -1;  // the bytes read of a regular file, or -1
@@ -29,11 +30,10 @@ struct ReadAhead {
 // mode the C runtime's own stream gives): the run then opens it the usual way.
 bool open_ahead(const char* path, ReadAhead& ahead);
 
-// The stream a run reads of what open_ahead found: over the bytes (null when
-// there is no memory for it: the run then opens the file itself), or of the
-// file left open, a FIFO waited on as open_waiting waits (null, with errno
-// set, when it cannot be used). One such stream is open at a time.
-std::FILE* stream_ahead(ReadAhead& ahead);
+// The stream of a file that open_ahead left open, a FIFO waited on as
+// open_waiting waits; null, with errno set, when it cannot be used. One such
+// stream is open at a time.
+std::FILE* stream_left_open(ReadAhead& ahead);
 
 // getc, but a pipe with nothing to read yet is waited on for a bounded time;
 // one that stays silent ends like a failed read, with errno ETIMEDOUT.

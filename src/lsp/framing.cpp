@@ -21,14 +21,20 @@ bool read_line(std::FILE* in, std::string& line, bool& too_long)
     if (c == EOF) {
         return false;
     }
+    // The limit is on the line without its CR LF: one byte more is kept, for
+    // the CR.
     for (; c != EOF && c != '\n'; c = std::getc(in)) {
-        if (line.size() < MAX_HEADER_LINE) {
+        if (line.size() <= MAX_HEADER_LINE) {
             line.push_back(static_cast<char>(c));
         } else {
             too_long = true;
         }
     }
     if (!line.empty() && line.back() == '\r') {
+        line.pop_back();
+    }
+    if (line.size() > MAX_HEADER_LINE) {
+        too_long = true;
         line.pop_back();
     }
     return true;

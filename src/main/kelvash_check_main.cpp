@@ -81,13 +81,14 @@ void check(Run& run, Step& step)
         // any other, the run opens and tells itself.
         checked.shown = step.file;
         input_from_file(step.file.c_str());
-        if (step.found) {
-            const bool left_open = step.ahead.fd >= 0;
-            if (std::FILE* in = stream_ahead(step.ahead)) {
+        if (step.found && step.ahead.fd >= 0) {
+            if (std::FILE* in = stream_left_open(step.ahead)) {
                 input_from_stream(in);
-            } else if (left_open) {
+            } else {
                 input_cannot_open(errno);
             }
+        } else if (step.found) {
+            input_from_memory({step.ahead.bytes, static_cast<std::size_t>(step.ahead.got)});
         }
     }
     output_to_memory();
@@ -131,6 +132,10 @@ void give_input(Steps& steps, std::string_view path)
     step.from_folder = false;
     step.found = path != "-" && read_input_ahead(path, step.file, step.from_folder, step.ahead);
     steps.give();
+    // Its run reads standard input, which a list may be too.
+    if (path == "-") {
+        steps.settle();
+    }
 }
 
 // A line for standard error: "kelvash-check: " and the pieces.

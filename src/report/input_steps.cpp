@@ -28,6 +28,7 @@ class InPlace final : public Steps {
     {
         use_(step_);
     }
+    void settle() override {}
 
    private:
     const std::function<void(Step&)>& use_;
@@ -73,6 +74,17 @@ class Ring final : public Steps {
         }
     }
 
+    void settle() override
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (wanted_given_ != 0) {
+            given_one_.notify_one();
+        }
+        walk_waits_ = true;
+        freed_.wait(lock, [this] { return used_ == given_; });
+        walk_waits_ = false;
+    }
+
     // The runs' side: the next step, and done with it.
     Step& next()
     {
@@ -95,7 +107,8 @@ class Ring final : public Steps {
         std::unique_lock<std::mutex> lock(mutex_);
         used_ += 1;
         held_ -= held ? 1 : 0;
-        const bool wake = walk_waits_ && room();
+        // room() or, settling, all used.
+        const bool wake = walk_waits_ && (room() || used_ == given_);
         lock.unlock();
         if (wake) {
             freed_.notify_one();

@@ -34,7 +34,9 @@ struct Step {
 };
 
 // Where a walk puts its steps: take() gives the step to fill, give() hands it
-// on once filled. The walk ends with a step of kind end.
+// on once filled, and settle() waits until every step given has been used
+// (a run that reads standard input is over before the walk reads on, from
+// a list on standard input say). The walk ends with a step of kind end.
 class Steps {
    public:
     Steps() = default;
@@ -45,6 +47,7 @@ class Steps {
     virtual ~Steps() = default;
     virtual Step& take() = 0;
     virtual void give() = 0;
+    virtual void settle() = 0;
 };
 
 // Calls `walk`, and `use` for each step it gives, in order, the end step

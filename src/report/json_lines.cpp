@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "report/json_lines.hpp"
 
+#include <array>
+#include <cstring>
+
 #include "report/record_json.hpp"
 
 namespace kelvash {
@@ -76,28 +79,39 @@ void as_utf8(std::string_view text, std::string& into)
     }
 }
 
+namespace {
+
+constexpr char BASE64_DIGITS[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+// The two digits of every twelve bits: three bytes are then two look-ups.
+constexpr std::array<std::array<char, 2>, 4096> BASE64_PAIRS = [] {
+    std::array<std::array<char, 2>, 4096> pairs{};
+    for (std::size_t bits = 0; bits < pairs.size(); ++bits) {
+        pairs[bits] = {BASE64_DIGITS[bits >> 6U], BASE64_DIGITS[bits & 63U]};
+    }
+    return pairs;
+}();
+
+}  // namespace
+
 char* base64_to(std::string_view bytes, char* out)
 {
-    static constexpr char digits[] =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     const auto byte = [&bytes](std::size_t i) {
         return static_cast<unsigned>(static_cast<unsigned char>(bytes[i]));
     };
     std::size_t i = 0;
     for (; bytes.size() - i >= 3; i += 3) {
         const unsigned value = byte(i) << 16U | byte(i + 1) << 8U | byte(i + 2);
-        out[0] = digits[(value >> 18U) & 63U];
-        out[1] = digits[(value >> 12U) & 63U];
-        out[2] = digits[(value >> 6U) & 63U];
-        out[3] = digits[value & 63U];
+        std::memcpy(out, BASE64_PAIRS[value >> 12U].data(), 2);
+        std::memcpy(out + 2, BASE64_PAIRS[value & 4095U].data(), 2);
         out += 4;
     }
     const std::size_t left = bytes.size() - i;
     if (left > 0) {
         const unsigned value = byte(i) << 16U | (left > 1 ? byte(i + 1) << 8U : 0U);
-        out[0] = digits[(value >> 18U) & 63U];
-        out[1] = digits[(value >> 12U) & 63U];
-        out[2] = left > 1 ? digits[(value >> 6U) & 63U] : '=';
+        out[0] = BASE64_DIGITS[(value >> 18U) & 63U];
+        out[1] = BASE64_DIGITS[(value >> 12U) & 63U];
+        out[2] = left > 1 ? BASE64_DIGITS[(value >> 6U) & 63U] : '=';
         out[3] = '=';
         out += 4;
     }

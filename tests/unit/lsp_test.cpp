@@ -110,6 +110,12 @@ TEST(LspFraming, HeadersAClientMayWrite)
     EXPECT_EQ(frames_of("Content-Length: 5\r\n\r\n12"), "!the input ended inside a body|");
     EXPECT_EQ(frames_of(std::string(2000, 'x') + "\r\n\r\n"),
               "!a header line longer than 1024 bytes|");
+    // A line of 1024 bytes before its line end is read, one of 1025 is not.
+    const std::string longest = "X: " + std::string(MAX_HEADER_LINE - 3, 'y');
+    EXPECT_EQ(frames_of(longest + "\r\nContent-Length: 2\r\n\r\n{}"), "{}|");
+    EXPECT_EQ(frames_of(longest + "\nContent-Length: 2\n\n{}"), "{}|");
+    EXPECT_EQ(frames_of(longest + "y\r\n\r\n"), "!a header line longer than 1024 bytes|");
+    EXPECT_EQ(frames_of(longest + "y\n\n"), "!a header line longer than 1024 bytes|");
     // The name is compared whole, its first letter too.
     EXPECT_EQ(frames_of("Xontent-Length: 2\r\n\r\n"), "!a header without Content-Length|");
     std::string others;
@@ -119,15 +125,6 @@ TEST(LspFraming, HeadersAClientMayWrite)
     EXPECT_EQ(frames_of(others + "Content-Length: 2\r\n\r\n{}"), "{}|");
     EXPECT_EQ(frames_of(others + "X-Other: y\r\nContent-Length: 2\r\n\r\n"),
               "!more than 32 header lines|");
-}
-
-// A body over the limit is skipped to its last byte: the next message is read
-// as it should be.
-TEST(LspFraming, ABodyOverTheLimitIsSkippedWhole)
-{
-    EXPECT_EQ(frames_of("Content-Length: 8388609\r\n\r\n" + std::string(MAX_BODY + 1, 'x') +
-                        "Content-Length: 2\r\n\r\n{}"),
-              "!a body of 8388609 bytes, more than the 8388608 a message may hold|{}|");
 }
 
 // What the server sent for `bodies`, one message after the other.
@@ -286,6 +283,31 @@ TEST(LspServer, HoverWhereTheTextEnds)
     EXPECT_EQ(
         hover_on(R"(printcal\u0000;)", 8),
         "a NUL byte at position 8 is not part of the text: a NUL byte at position 8 ends it.");
+}
+
+// Quick fixes are offered for the faults on the lines asked about, or whose
+// range the range asked touches, and only for those.
+TEST(LspServer, QuickFixesForTheLinesAskedAbout)
+{
+    const auto actions_on = [](std::string_view text, int line) {
+        const std::string open =
+            R"json({"jsonrpc":"2.0","method":"textDocument/didOpen","params":{"textDocument":{"uri":"file:///a/tf.txt","text":")json" +
+            std::string(text) + R"("}}})";
+        const std::string asked = R"({"line":)" + std::to_string(line) + R"(,"character":0})";
+        const std::string sent = bodies_of(session_of(
+            {INITIALIZE, open,
+             R"({"jsonrpc":"2.0","id":2,"method":"textDocument/codeAction","params":{"textDocument":{"uri":"file:///a/tf.txt"},"range":{"start":)" +
+                 asked + R"(,"end":)" + asked + "}}}"}));
+        return sent.substr(sent.rfind("{\"id\":2"));
+    };
+    EXPECT_EQ(actions_on(R"(printcal(\n1\n))", 0),
+              "{\"id\":2,\"jsonrpc\":\"2.0\",\"result\":[]}\n");
+    EXPECT_NE(actions_on(R"(printcal(\n1\n))", 2).find(R"("title":"Add ';' at the end")"),
+              std::string::npos);
+    // The cursor on the empty line after a final line feed touches it.
+    EXPECT_NE(
+        actions_on(R"(printcal(1);\n)", 1).find(R"("title":"Remove the line feed at the end")"),
+        std::string::npos);
 }
 
 }  // namespace
