@@ -285,13 +285,14 @@ TEST(LspServer, HoverWhereTheTextEnds)
         "a NUL byte at position 8 is not part of the text: a NUL byte at position 8 ends it.");
 }
 
-// Quick fixes are offered for the faults on the lines asked about, and only
-// for those.
+// Quick fixes are offered for the faults on the lines asked about, or whose
+// range the range asked touches, and only for those.
 TEST(LspServer, QuickFixesForTheLinesAskedAbout)
 {
-    const std::string open =
-        R"json({"jsonrpc":"2.0","method":"textDocument/didOpen","params":{"textDocument":{"uri":"file:///a/tf.txt","text":"printcal(\n1\n)"}}})json";
-    const auto actions_on = [&open](int line) {
+    const auto actions_on = [](std::string_view text, int line) {
+        const std::string open =
+            R"json({"jsonrpc":"2.0","method":"textDocument/didOpen","params":{"textDocument":{"uri":"file:///a/tf.txt","text":")json" +
+            std::string(text) + R"("}}})";
         const std::string asked = R"({"line":)" + std::to_string(line) + R"(,"character":0})";
         const std::string sent = bodies_of(session_of(
             {INITIALIZE, open,
@@ -299,8 +300,14 @@ TEST(LspServer, QuickFixesForTheLinesAskedAbout)
                  asked + R"(,"end":)" + asked + "}}}"}));
         return sent.substr(sent.rfind("{\"id\":2"));
     };
-    EXPECT_EQ(actions_on(0), "{\"id\":2,\"jsonrpc\":\"2.0\",\"result\":[]}\n");
-    EXPECT_NE(actions_on(2).find(R"("title":"Add ';' at the end")"), std::string::npos);
+    EXPECT_EQ(actions_on(R"(printcal(\n1\n))", 0),
+              "{\"id\":2,\"jsonrpc\":\"2.0\",\"result\":[]}\n");
+    EXPECT_NE(actions_on(R"(printcal(\n1\n))", 2).find(R"("title":"Add ';' at the end")"),
+              std::string::npos);
+    // The cursor on the empty line after a final line feed touches it.
+    EXPECT_NE(
+        actions_on(R"(printcal(1);\n)", 1).find(R"("title":"Remove the line feed at the end")"),
+        std::string::npos);
 }
 
 }  // namespace
