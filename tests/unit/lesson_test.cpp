@@ -143,6 +143,8 @@ TEST_F(LessonTest, AWrongLessonIsToldByLineAndColumn)
         {lesson_of("id: e\n"), 5, 1, "needs a 'kind: write|predict|fix' line"},
         {lesson_of("id: e\nkind: write\ngoal: accepted with total many\n"), 8, 27,
          "32-bit integer"},
+        {lesson_of("id: e\nkind: write\ngoal: accepted with total 2147483648\n"), 8, 27,
+         "32-bit integer"},
         {lesson_of("id: e\nkind: write\ngoal: rejected with final-newline\n"), 8, 21,
          "not a fault code"},
         {lesson_of("id: e\nkind: write\ngoal: accepted\ndigits: a few\n"), 9, 9, "at most N"},
