@@ -192,6 +192,13 @@ std::string bodies_of(const std::string& sent)
 
 constexpr std::string_view INITIALIZE = R"({"jsonrpc":"2.0","id":1,"method":"initialize"})";
 
+// The didOpen of file:///a/tf.txt holding `text`, as JSON writes it.
+std::string opening(std::string_view text)
+{
+    return R"({"jsonrpc":"2.0","method":"textDocument/didOpen","params":{"textDocument":{"uri":"file:///a/tf.txt","text":")" +
+           std::string(text) + R"("}}})";
+}
+
 // A message without a method is refused, unless it is a response (an id and
 // a result or an error), which is dropped: the server asks nothing.
 TEST(LspServer, MessagesWithoutAMethod)
@@ -217,8 +224,7 @@ TEST(LspServer, MessagesWithoutAMethod)
 // without its place is on the first character.
 TEST(LspServer, AMissingNumberIsZero)
 {
-    const std::string open =
-        R"({"jsonrpc":"2.0","method":"textDocument/didOpen","params":{"textDocument":{"uri":"file:///a/tf.txt","text":"printcal;"}}})";
+    const std::string open = opening("printcal;");
     const std::string first =
         R"("range":{"end":{"character":1,"line":0},"start":{"character":0,"line":0}}})";
     for (const std::string_view place : {R"({})", R"({"line":"1","character":2.5})"}) {
@@ -246,10 +252,7 @@ TEST(LspServer, ADiagnosticSpansWhatItsFixTakesAway)
          R"("range":{"end":{"character":1,"line":0},"start":{"character":0,"line":0}})"},
     };
     for (const auto& [text, range] : rows) {
-        const std::string open =
-            R"({"jsonrpc":"2.0","method":"textDocument/didOpen","params":{"textDocument":{"uri":"file:///a/tf.txt","text":")" +
-            std::string(text) + R"("}}})";
-        const std::string sent = session_of({INITIALIZE, open});
+        const std::string sent = session_of({INITIALIZE, opening(text)});
         EXPECT_NE(sent.find(range), std::string::npos) << text << sent;
     }
 }
@@ -257,13 +260,10 @@ TEST(LspServer, ADiagnosticSpansWhatItsFixTakesAway)
 // What a hover on line 0 at `character` of `text` (as JSON writes it) says.
 std::string hover_on(std::string_view text, int character)
 {
-    const std::string open =
-        R"({"jsonrpc":"2.0","method":"textDocument/didOpen","params":{"textDocument":{"uri":"file:///a/tf.txt","text":")" +
-        std::string(text) + R"("}}})";
     const std::string hover =
         R"({"jsonrpc":"2.0","id":2,"method":"textDocument/hover","params":{"textDocument":{"uri":"file:///a/tf.txt"},"position":{"line":0,"character":)" +
         std::to_string(character) + "}}}";
-    const std::string sent = session_of({INITIALIZE, open, hover});
+    const std::string sent = session_of({INITIALIZE, opening(text), hover});
     const std::size_t value = sent.rfind(R"("value":")") + 9;
     return sent.substr(value, sent.find(R"("},"range")", value) - value);
 }
@@ -290,12 +290,9 @@ TEST(LspServer, HoverWhereTheTextEnds)
 TEST(LspServer, QuickFixesForTheLinesAskedAbout)
 {
     const auto actions_on = [](std::string_view text, int line) {
-        const std::string open =
-            R"json({"jsonrpc":"2.0","method":"textDocument/didOpen","params":{"textDocument":{"uri":"file:///a/tf.txt","text":")json" +
-            std::string(text) + R"("}}})";
         const std::string asked = R"({"line":)" + std::to_string(line) + R"(,"character":0})";
         const std::string sent = bodies_of(session_of(
-            {INITIALIZE, open,
+            {INITIALIZE, opening(text),
              R"({"jsonrpc":"2.0","id":2,"method":"textDocument/codeAction","params":{"textDocument":{"uri":"file:///a/tf.txt"},"range":{"start":)" +
                  asked + R"(,"end":)" + asked + "}}}"}));
         return sent.substr(sent.rfind("{\"id\":2"));
