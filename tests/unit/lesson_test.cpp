@@ -284,6 +284,8 @@ TEST_F(LessonTest, EachKindOfExerciseAnsweredWrongThenRight)
          "answer-not-understood", "results: 15"},
         {"kind: predict\nquestion: accepted\n\n```tf.txt\nprintcal(1);\\n\n```\n", "accepted",
          "wrong-answer", "Rejected\r\n"},
+        {"kind: predict\nquestion: accepted\n\n```tf.txt\nprintcal(1);\\n\n```\n", "maybe",
+         "answer-not-understood", "no"},
         // As Notepad saves it: a byte-order mark before the answer.
         {"kind: predict\nquestion: accepted\n\n```tf.txt\nprintcal(1);\n```\n", "rejected",
          "wrong-answer",
@@ -368,6 +370,19 @@ TEST_F(LessonTest, HintsOpenOneAtATimeAfterTheTriesSetAndStopOnceSolved)
     record_attempt(exercise, grade_bytes(exercise, "printcal(1);"), progress);
     EXPECT_TRUE(progress.solved);
     EXPECT_EQ(progress.tries, 7);
+}
+
+TEST_F(LessonTest, WithoutHintsAfterEachFailedTryOpensTheNextHint)
+{
+    const Lesson lesson =
+        parsed(lesson_of("id: e\nkind: write\ngoal: accepted with total 2\n\n### Hint\nA.\n\n"
+                         "### Hint\nB.\n"));
+    Progress progress;
+    for (const int hints : {1, 2, 2}) {
+        record_attempt(lesson.exercises[0], grade_bytes(lesson.exercises[0], "printcal(1);"),
+                       progress);
+        EXPECT_EQ(progress.hints_open, hints) << "after " << progress.failed << " failed";
+    }
 }
 
 }  // namespace
