@@ -377,6 +377,11 @@ TEST_F(LessonTest, WithoutHintsAfterEachFailedTryOpensTheNextHint)
     const Lesson lesson =
         parsed(lesson_of("id: e\nkind: write\ngoal: accepted with total 2\n\n### Hint\nA.\n\n"
                          "### Hint\nB.\n"));
+    Progress first_time;  // solved at once: no hint was ever open
+    record_attempt(lesson.exercises[0], grade_bytes(lesson.exercises[0], "printcal(2);"),
+                   first_time);
+    EXPECT_TRUE(first_time.solved);
+    EXPECT_EQ(first_time.hints_open, 0);
     Progress progress;
     for (const int hints : {1, 2, 2}) {
         record_attempt(lesson.exercises[0], grade_bytes(lesson.exercises[0], "printcal(1);"),
