@@ -38,6 +38,7 @@ TEST(LspPosition, OffsetsInBothEncodingsAndBack)
         {"\xF0\x9F\x98\x80;"sv, 4, {0, 2}, {0, 4}},  // a surrogate pair
         {"\xFF;"sv, 1, {0, 1}, {0, 1}},              // a byte that starts nothing
         {"\xC3;"sv, 2, {0, 2}, {0, 2}},              // a sequence cut short
+        {"\xF8\x80\x80\x80;"sv, 5, {0, 5}, {0, 5}},  // no UTF-8 lead byte past F7
         {";\n"sv, 2, {1, 0}, {1, 0}},                // the end, after a final line feed
     };
     for (const PlaceCase& c : cases) {
