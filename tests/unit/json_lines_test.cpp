@@ -50,6 +50,23 @@ TEST(JsonLines, Utf8AtTheEdgesOfEachRange)
     }
 }
 
+// A sequence cut short by the end of the text is cut short even where the
+// bytes just past the end (the rest of a larger buffer) would complete it.
+TEST(JsonLines, ASequenceCutByTheEndOfAViewIsCutShort)
+{
+    constexpr std::string_view whole = "\xC3\xA9 \xE2\x82\xAC \xF0\x90\x80\x80";
+    const std::size_t leads[] = {0, 3, 7};
+    for (const std::size_t lead : leads) {
+        const std::size_t length = utf8_sequence_length(whole, lead);
+        ASSERT_GT(length, 1U);
+        for (std::size_t cut = 1; cut < length; ++cut) {
+            const std::string_view view = whole.substr(0, lead + cut);
+            EXPECT_EQ(utf8_sequence_length(view, lead), 0U) << lead << " cut to " << cut;
+            EXPECT_FALSE(valid_utf8(view)) << lead << " cut to " << cut;
+        }
+    }
+}
+
 TEST(JsonLines, EachStrayByteBecomesOneReplacementCharacter)
 {
     std::string into = "left over";

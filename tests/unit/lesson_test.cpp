@@ -138,6 +138,8 @@ TEST_F(LessonTest, AWrongLessonIsToldByLineAndColumn)
          "relative path"},
         {lesson_of("kind: write\ngoal: accepted\n"), 5, 1, "needs an 'id: NAME'"},
         {lesson_of("id: Bad_Id\nkind: write\ngoal: accepted\n"), 6, 5, "lower-case letters"},
+        {lesson_of("id: -e\nkind: write\ngoal: accepted\n"), 6, 5,
+         "starting with a letter or digit"},
         {lesson_of("id: e\nkind: essay\n"), 7, 7, "write, predict or fix"},
         {lesson_of("id: e\nkind: write\n"), 5, 1, "needs a 'goal:' line"},
         {lesson_of("id: e\n"), 5, 1, "needs a 'kind: write|predict|fix' line"},

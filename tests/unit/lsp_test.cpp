@@ -100,6 +100,8 @@ TEST(LspFraming, HeadersAClientMayWrite)
               "!a header without Content-Length|1|");
     EXPECT_EQ(frames_of("Content-Length: -1\r\n\r\n"), "!Content-Length is not a number: '-1'|");
     EXPECT_EQ(frames_of("Content-Length: 2x\r\n\r\n"), "!Content-Length is not a number: '2x'|");
+    EXPECT_EQ(frames_of("Content-Length: 99999999999999999999\r\n\r\n"),
+              "!Content-Length is not a number: '99999999999999999999'|");
     // A body of the largest size is read; one byte more is skipped whole, and
     // the next message is read from its first byte.
     const std::size_t largest = 8U << 20U;

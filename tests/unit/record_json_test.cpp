@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -78,6 +80,66 @@ TEST(JsonWriter, ADocumentThatDoesNotFitIsAnErrorNeverCutShort)
         if (!fits && size > 0) {
             EXPECT_EQ(buffer[0], '\0');
         }
+    }
+}
+
+// A number, or a list of them, that ends a document fitting to its last
+// byte is written whole, though it no longer fits in one go.
+TEST(JsonWriter, ANumberThatJustFitsIsWrittenWhole)
+{
+    constexpr std::string_view document = "[[0,7],12,-2147483648]";
+    for (std::size_t size = 0; size <= document.size() + 1; ++size) {
+        SCOPED_TRACE(testing::Message() << "buffer of " << size);
+        std::vector<char> buffer(size, 'x');
+        JsonWriter json{buffer};
+        json.begin_array();
+        constexpr int pair[] = {0, 7};
+        json.numbers(pair);
+        json.value(12);
+        json.value(-2147483647 - 1);
+        json.end_array();
+        const bool fits = size > document.size();
+        EXPECT_EQ(json.failed(), !fits);
+        EXPECT_EQ(json.text(), fits ? document : std::string_view{});
+    }
+}
+
+// Control characters (NUL too), quotes and backslashes escaped; any other
+// byte as it is, or as U+FFFD in a text that must be UTF-8. Each string ends
+// its own allocation, so that a look past its end is a fault the sanitizer
+// sees.
+TEST(JsonWriter, EachByteThatMustBeEscaped)
+{
+    using namespace std::string_view_literals;
+    struct Case {
+        std::string_view bytes;
+        bool as_text;
+        std::string_view json;
+    };
+    const Case cases[] = {
+        {"\0"sv, false, R"("\u0000")"},
+        {"a\0b"sv, true, R"("a\u0000b")"},
+        {"\x1F \x7F"sv, false, "\"\\u001f \x7F\""},
+        {"\"\\"sv, false, R"("\"\\")"},
+        {"\x80\xC3\xA9"sv, false, "\"\x80\xC3\xA9\""},
+        {"\x80\xC3\xA9"sv, true, "\"\xEF\xBF\xBD\xC3\xA9\""},
+        {"seven.."sv, false, R"("seven..")"},
+        {"seven.\""sv, false, R"("seven.\"")"},
+        {"eight..."sv, true, R"("eight...")"},
+        {"fifteen bytes.\n"sv, false, R"("fifteen bytes.\u000a")"},
+    };
+    for (const Case& c : cases) {
+        const std::unique_ptr<char[]> own = std::make_unique<char[]>(c.bytes.size());
+        std::memcpy(own.get(), c.bytes.data(), c.bytes.size());
+        const std::string_view bytes{own.get(), c.bytes.size()};
+        char buffer[128];
+        JsonWriter json{buffer};
+        if (c.as_text) {
+            json.text_value(bytes);
+        } else {
+            json.value(bytes);
+        }
+        EXPECT_EQ(json.text(), c.json) << testing::PrintToString(std::string(c.bytes));
     }
 }
 
