@@ -99,7 +99,11 @@ const std::vector<FaultFile>& fault_files()
         {"printca", "keyword-cut-short", 7, "printcal", "no-terminator"},
         {"([1]);", "keyword-missing", 0, "printcal([1]);", nullptr},
         {"hello world;", "keyword-missing", 0, "", nullptr},
+        // Three letters dropped and one added: too dear to be a misspelling.
+        {"xyzprintcl([1]);", "keyword-missing", 0, "", nullptr},
         {" printcal([1]);", "text-before-keyword", 0, "printcal([1]);", nullptr},
+        // One blank, then text: the blank alone is what the fix takes away.
+        {" xprintcal([1]);", "text-before-keyword", 0, "xprintcal([1]);", nullptr},
         {"\0printcal([1]);"s, "nul-byte", 0, "printcal([1]);", "nul-byte"},
         {"printcal([1])\0;"s, "nul-byte", 12, "printcal([1]);", nullptr},
         {"printcal(" + std::string(91, '1') + ");", "too-long", 99, "", nullptr},

@@ -171,11 +171,12 @@ TEST(LspServer, HintsNameTheFileOfTheUri)
         const std::string sent =
             session_of({R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{}})", open});
         EXPECT_NE(sent.find("final-line-feed"), std::string::npos) << sent;
-        const std::string hint = sent.substr(sent.find("hint: "));
+        // The hint's own words, not the URI the message also holds.
+        std::string hint = sent.substr(sent.find("hint: "));
+        hint = hint.substr(0, hint.find("\"uri\""));
         EXPECT_NE(hint.find(row.name), std::string::npos) << row.uri << hint;
         if (!row.undecoded.empty()) {
-            EXPECT_EQ(hint.substr(0, hint.find("\"uri\"")).find(row.undecoded), std::string::npos)
-                << row.uri << hint;
+            EXPECT_EQ(hint.find(row.undecoded), std::string::npos) << row.uri << hint;
         }
     }
 }
