@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -47,6 +49,15 @@ TEST(JsonLines, Utf8AtTheEdgesOfEachRange)
     };
     for (const Utf8Case& c : cases) {
         EXPECT_EQ(valid_utf8(c.bytes), c.valid) << testing::PrintToString(std::string(c.bytes));
+    }
+    // Each text alone in its allocation too, so that a look past its end is a
+    // fault the sanitizer sees.
+    const Utf8Case own[] = {
+        {"seven.."sv, true}, {"fifteen bytes.."sv, true}, {"\xC3\xA9seven.."sv, true}};
+    for (const Utf8Case& c : own) {
+        const std::unique_ptr<char[]> bytes = std::make_unique<char[]>(c.bytes.size());
+        std::memcpy(bytes.get(), c.bytes.data(), c.bytes.size());
+        EXPECT_EQ(valid_utf8({bytes.get(), c.bytes.size()}), c.valid) << c.bytes;
     }
 }
 

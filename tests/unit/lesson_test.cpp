@@ -189,8 +189,8 @@ TEST_F(LessonTest, AWrongLessonIsToldByLineAndColumn)
     std::vector<LessonError> errors = {{3, 7, "bad"}};
     EXPECT_EQ(format_lesson_errors("a.md", errors), "a.md:3:7: error: bad\n");
     // A mistake is told once: a field given twice (its second value is not
-    // read), a block told wrong (not made into a file), a second block or
-    // title (what follows is not read as fields).
+    // read) or without a value (the fields after it are still fields), a block told wrong (not made
+    // into a file), a second block or title (what follows is not read as fields).
     const struct {
         const char* text;
         const char* told;
@@ -198,6 +198,8 @@ TEST_F(LessonTest, AWrongLessonIsToldByLineAndColumn)
         {"id: e\nid: f\nkind: write\ngoal: accepted\n", "a.md:7:1: error: 'id:' is given twice\n"},
         {"id: e\nkind: write\ngoal: accepted\ngoal: bogus\n",
          "a.md:9:1: error: 'goal:' is given twice\n"},
+        {"id: e\nhints after:\nkind: write\ngoal: accepted\n",
+         "a.md:7:13: error: 'hints after:' needs a value\n"},
         {"id: e\nkind: fix\n\n```tf.txt utf-16le\n\\xff\n\\q\n```\n",
          "a.md:11:1: error: a backslash starts \\n, \\r, \\t, \\0, \\xHH or \\\\ (a backslash "
          "itself)\n"},
