@@ -289,6 +289,16 @@ TEST(LspServer, HoverWhereTheTextEnds)
         "a NUL byte at position 8 is not part of the text: a NUL byte at position 8 ends it.");
 }
 
+// A final line feed is told as what it follows: the ';' that should end the
+// text, or something else.
+TEST(LspServer, TheLineFeedAtTheEndIsToldByWhatItFollows)
+{
+    EXPECT_TRUE(hover_on(R"(printcal(1);\n)", 12)
+                    .ends_with("the last character is a line feed; it has to be ;."));
+    EXPECT_TRUE(
+        hover_on(R"(printcal(1)\n)", 11).ends_with("the last character is a line feed, not ;."));
+}
+
 // Quick fixes are offered for the faults on the lines asked about, or whose
 // range the range asked touches, and only for those.
 TEST(LspServer, QuickFixesForTheLinesAskedAbout)
