@@ -7,6 +7,7 @@
 #         -DWORK=<scratch dir> [-DNO_COLOR=ON] [-DEXE_SUFFIX=.exe]
 #         [-DEMULATOR=<runner;args>] [-DWINDOWS=ON] [-DSCRIPT=<script(1)>]
 #         [-DCLOSE_FAILS=<library preloaded by the stream close-fails>]
+#         [-DINPUT_FAILS=<library preloaded by fstat-fails and no-memory-stream>]
 #         -P run_case.cmake
 #
 # The row (made by cmake/case_rows.cmake from the case's folder; the case
@@ -104,6 +105,9 @@ else()
   set(helpers "")
   if(CLOSE_FAILS)
     set(helpers "KELVASH_CLOSE_FAILS=${CLOSE_FAILS}")
+  endif()
+  if(INPUT_FAILS)
+    list(APPEND helpers "KELVASH_INPUT_FAILS_LIBRARY=${INPUT_FAILS}")
   endif()
   set(run ${CMAKE_COMMAND} -E env --unset=NO_COLOR --unset=TERM ${helpers} ${environment}
     ${wrappers} ${EMULATOR} "${program}" ${command})

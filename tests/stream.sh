@@ -19,6 +19,11 @@
 #                       library preloaded into the program; its path in
 #                       KELVASH_CLOSE_FAILS)
 #   few-descriptors     at most 5 open descriptors: 2 besides the standard ones
+#   fstat-fails         fstat of the open tf.txt fails with EIO, as a network or
+#                       FUSE file system may fail it (a library preloaded into
+#                       the program; its path in KELVASH_INPUT_FAILS_LIBRARY)
+#   no-memory-stream    the C library can make no stream in memory (ENOMEM),
+#                       nor can /dev/null be opened (the same library)
 #   hung-up, sealed, write-sizes, typed-late
 #                       set up by streams.py, which tells what they are
 set -u
@@ -39,6 +44,8 @@ case $condition in
     closed) "$@" >&- ;;
     stdin-closed) "$@" <&- ;;
     close-fails) env LD_PRELOAD="$KELVASH_CLOSE_FAILS" "$@" >"$scratch/closed" ;;
+    fstat-fails) env KELVASH_INPUT_FAILS=fstat LD_PRELOAD="$KELVASH_INPUT_FAILS_LIBRARY" "$@" ;;
+    no-memory-stream) env KELVASH_INPUT_FAILS=memory LD_PRELOAD="$KELVASH_INPUT_FAILS_LIBRARY" "$@" ;;
     few-descriptors) prlimit --nofile=5 "$@" 3>&- 4>&- 5>&- 6>&- 7>&- 8>&- 9>&- ;;
     hung-up|sealed|write-sizes|typed-late) python3 "$(dirname "$0")/streams.py" "$condition" "$@" ;;
     broken-pipe) broken_pipe env --default-signal=PIPE "$@" ;;

@@ -19,6 +19,7 @@ using input_detail::from_memory;
 std::string_view memory_bytes;
 std::size_t memory_next = 0;
 std::FILE* memory_stream = nullptr;  // the runs from memory go through it
+int memory_error = 0;                // why the C library made no stream in memory
 
 #ifdef _WIN32
 constexpr const char* NULL_DEVICE = "NUL";
@@ -76,6 +77,9 @@ void input_from_memory(std::string_view bytes)
     if (memory_stream == nullptr) {
         static char nothing[1];
         memory_stream = fmemopen(nothing, sizeof nothing, "r");
+        if (memory_stream == nullptr) {
+            memory_error = errno;
+        }
     }
 #endif
 }
@@ -115,6 +119,11 @@ std::FILE* open_input()
             memory_stream = open_waiting(NULL_DEVICE);
         }
         if (memory_stream == nullptr) {
+            // The null device's own reason (ENOENT in a bare chroot) would
+            // read as tf.txt not being there; the bytes are in memory.
+            if (memory_error != 0) {
+                errno = memory_error;
+            }
             run_record.cannot_open = true;
             report_file_error("open");
         }

@@ -168,6 +168,11 @@ std::string hover_words(std::string_view text, const Reading& reading, int at)
 {
     const RunOutcome& outcome = reading.outcome;
     const auto byte = static_cast<unsigned char>(text[static_cast<std::size_t>(at)]);
+    if (outcome.cannot_open || outcome.cannot_read) {
+        // Nothing was read, and not for its length: the diagnostic says why.
+        return describe_byte(byte) + " at position " + std::to_string(at) +
+               " is not read: the run could not read the text.";
+    }
     if (at >= outcome.loaded) {
         return describe_byte(byte) + " at position " + std::to_string(at) +
                " is not read: at most 99 characters are.";

@@ -340,6 +340,18 @@ TEST_F(LessonTest, AnAnswerFileIsGradedOnItsBytes)
     EXPECT_EQ(empty.detail, "rejected: the file is empty (the goal is final-crlf)");
 }
 
+// A rejected answer tells every fault the run found, and a fault behind
+// both rejections once.
+TEST_F(LessonTest, ARejectedAnswerTellsEachFaultOnce)
+{
+    const Lesson lesson = parsed(lesson_of("id: e\nkind: write\ngoal: accepted\n"));
+    EXPECT_EQ(grade_bytes(lesson.exercises[0], "printcl(1)").detail,
+              "rejected: the statement does not begin with \"printcal\"; the statement does not "
+              "end with ';'");
+    EXPECT_EQ(grade_bytes(lesson.exercises[0], std::string("\xFF\xFEp\0r\0i\0\n\0", 10)).detail,
+              "rejected: the file is UTF-16 (little-endian), not ASCII or UTF-8");
+}
+
 // A lesson is at most 1 MiB: one byte more is refused, not read in part.
 TEST_F(LessonTest, ALessonOverOneMebibyteIsRefused)
 {
