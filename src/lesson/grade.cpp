@@ -80,7 +80,8 @@ void run_bytes(std::string_view bytes)
 {
     std::FILE* in = stream_of(bytes);
     if (in == nullptr) {
-        input_from_file("");  // fails to open, and says why
+        // The run tells the system's reason, not the answer's absence.
+        input_cannot_open(errno);
     } else {
         input_from_stream(in);
     }

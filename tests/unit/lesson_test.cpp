@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -350,6 +351,28 @@ TEST_F(LessonTest, ARejectedAnswerTellsEachFaultOnce)
               "end with ';'");
     EXPECT_EQ(grade_bytes(lesson.exercises[0], std::string("\xFF\xFEp\0r\0i\0\n\0", 10)).detail,
               "rejected: the file is UTF-16 (little-endian), not ASCII or UTF-8");
+}
+
+// Run by unit.no_memory_stream with no stream in memory to be had: an
+// answer then is not graded, nor is the tf.txt beside it in its place.
+TEST_F(LessonTest, WithoutAStreamInMemoryNothingIsGraded)
+{
+    const char* failing = std::getenv("KELVASH_INPUT_FAILS");
+    if (failing == nullptr || std::string_view(failing) != "memory") {
+        GTEST_SKIP() << "run only with no stream in memory";
+    }
+    const ScratchFolder folder("lesson");
+    ScratchFolder::write_input("printcal(1);");
+    Lesson lesson;
+    std::vector<LessonError> errors;
+    ASSERT_TRUE(parse_lesson(lesson_of("id: w\nkind: write\ngoal: accepted\n\n"
+                                       "## Predicted\nid: p\nkind: predict\nquestion: accepted\n\n"
+                                       "```tf.txt\nprintcal(1);\n```\n"),
+                             lesson, errors));
+    const Attempt written = grade_bytes(lesson.exercises[0], "printcal(1);");
+    EXPECT_EQ(written.fault, "cannot-open");
+    EXPECT_EQ(written.detail, "cannot open: Cannot allocate memory");
+    EXPECT_FALSE(grade_bytes(lesson.exercises[1], "accepted").solved);
 }
 
 // A lesson is at most 1 MiB: one byte more is refused, not read in part.
