@@ -353,9 +353,10 @@ TEST_F(LessonTest, ARejectedAnswerTellsEachFaultOnce)
               "rejected: the file is UTF-16 (little-endian), not ASCII or UTF-8");
 }
 
-// Run by unit.no_memory_stream with no stream in memory to be had: an
-// answer then is not graded, nor is the tf.txt beside it in its place.
-TEST_F(LessonTest, WithoutAStreamInMemoryNothingIsGraded)
+// Run by unit.no_memory_stream alone, with no stream in memory to be had
+// (the suite's run has it disabled): an answer then is not graded, nor is
+// the tf.txt beside it in its place.
+TEST_F(LessonTest, DISABLED_WithoutAStreamInMemoryNothingIsGraded)
 {
     const char* failing = std::getenv("KELVASH_INPUT_FAILS");
     if (failing == nullptr || std::string_view(failing) != "memory") {
