@@ -52,6 +52,8 @@ bool refused(const char* path)
 
 }  // namespace
 
+// On a 64-bit system the programs call open and fstat by these names (their
+// ...64 twins are the same calls, and no program asks for them).
 extern "C" int fstat(int fd, struct stat* info)
 {
     static const auto real = next<int (*)(int, struct stat*)>("fstat");
@@ -62,33 +64,9 @@ extern "C" int fstat(int fd, struct stat* info)
     return real(fd, info);
 }
 
-extern "C" int fstat64(int fd, struct stat64* info)
-{
-    static const auto real = next<int (*)(int, struct stat64*)>("fstat64");
-    if (failing("fstat") && is_input(fd)) {
-        errno = EIO;
-        return -1;
-    }
-    return real(fd, info);
-}
-
 extern "C" int open(const char* path, int flags, ...)
 {
     static const auto real = next<int (*)(const char*, int, ...)>("open");
-    va_list rest;
-    va_start(rest, flags);
-    const auto mode = static_cast<mode_t>(va_arg(rest, unsigned));
-    va_end(rest);
-    if (refused(path)) {
-        errno = ENOENT;
-        return -1;
-    }
-    return real(path, flags, mode);
-}
-
-extern "C" int open64(const char* path, int flags, ...)
-{
-    static const auto real = next<int (*)(const char*, int, ...)>("open64");
     va_list rest;
     va_start(rest, flags);
     const auto mode = static_cast<mode_t>(va_arg(rest, unsigned));

@@ -190,8 +190,9 @@ TEST_F(LessonTest, AWrongLessonIsToldByLineAndColumn)
     std::vector<LessonError> errors = {{3, 7, "bad"}};
     EXPECT_EQ(format_lesson_errors("a.md", errors), "a.md:3:7: error: bad\n");
     // A mistake is told once: a field given twice (its second value is not
-    // read) or without a value (the fields after it are still fields), a block told wrong (not made
-    // into a file), a second block or title (what follows is not read as fields).
+    // read) or without a value (the fields after it are still fields), a
+    // block told wrong (not made into a file), a second block or title (what
+    // follows is not read as fields).
     const struct {
         const char* text;
         const char* told;
