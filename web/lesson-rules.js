@@ -59,21 +59,61 @@ export const progressKey = (lesson) => `kelvash-lesson:${lesson.id || lesson.tit
 
 export const fresh = () => ({ tries: 0, failed: 0, hints_open: 0, solved: false, answer: '' });
 
-// The learner's way through every exercise, from what was stored (text or
-// null); what is not there, or not of this lesson, starts afresh.
-export function readProgress(lesson, stored) {
-  let saved = {};
+// The most a count may be: the grader adds one to it in a 32-bit int.
+const MOST = 2 ** 31 - 2;
+const whole = (value, most) => Number.isInteger(value) && value >= 0 && value <= most;
+const plain = (value) => typeof value === 'object' && value !== null && !Array.isArray(value);
+
+function decodes(value) {
+  if (typeof value !== 'string') return false;
   try {
-    saved = JSON.parse(stored ?? '{}') ?? {};
+    atob(value);
+    return true;
   } catch {
-    saved = {};
+    return false;
+  }
+}
+
+// Each stored field, the words that name it, and what it has to be.
+const FIELDS = {
+  tries: ['tries', (value) => whole(value, MOST)],
+  failed: ['failed tries', (value) => whole(value, MOST)],
+  hints_open: ['hints open', (value, exercise) => whole(value, exercise.hints.length)],
+  solved: ['solved', (value) => typeof value === 'boolean'],
+  answer: ['answer', decodes],
+};
+
+// The learner's way through every exercise, from what was stored (text or
+// null), checked field by field: {progress, note}. What is not there, or
+// not of this lesson, starts afresh; a field that is not what the page
+// stores is left out, and `note` says which ('' when none was).
+export function readProgress(lesson, stored) {
+  let saved;
+  try {
+    saved = JSON.parse(stored ?? '{}');
+  } catch {
+    saved = null;
   }
   const progress = {};
-  for (const { id } of lesson.exercises) {
-    const one = saved[id];
-    progress[id] = one && typeof one === 'object' ? { ...fresh(), ...one } : fresh();
-  }
-  return progress;
+  const left = [];
+  lesson.exercises.forEach((exercise, i) => {
+    const one = plain(saved) && Object.hasOwn(saved, exercise.id) ? saved[exercise.id] : {};
+    const kept = fresh();
+    progress[exercise.id] = kept;
+    if (!plain(one)) {
+      left.push(`exercise ${i + 1} (all of it)`);
+      return;
+    }
+    const bad = [];
+    for (const [field, [words, fits]] of Object.entries(FIELDS)) {
+      if (one[field] === undefined) continue;
+      if (fits(one[field], exercise)) kept[field] = one[field];
+      else bad.push(words);
+    }
+    if (bad.length > 0) left.push(`exercise ${i + 1} (${bad.join(', ')})`);
+  });
+  if (!plain(saved)) return { progress, note: 'The saved progress could not be read: every exercise starts afresh.' };
+  return { progress, note: left.length > 0 ? `Part of the saved progress could not be read and is left out: ${left.join(', ')}.` : '' };
 }
 
 // new: never tried; tried: tried and not solved; done: solved.

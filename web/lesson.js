@@ -201,7 +201,7 @@ function draw() {
     button('lesson-save-csv', 'Save progress (CSV)', () => save(`${base}.csv`, 'text/csv', rules.exportCsv(lesson, shown.progress))),
     button('lesson-save-json', 'Save progress (JSON)', () => save(`${base}.json`, 'application/json', rules.exportJson(lesson, shown.progress))),
     button('lesson-reset', 'Reset progress', () => {
-      shown.progress = rules.readProgress(lesson, null);
+      shown.progress = rules.readProgress(lesson, null).progress;
       try {
         localStorage.removeItem(shown.key);
       } catch {
@@ -249,8 +249,10 @@ export async function showLesson(bytes, name, study) {
     return;
   }
   const key = rules.progressKey(lesson);
-  shown = { lesson, key, study, progress: rules.readProgress(lesson, storedProgress(key)) };
+  const { progress, note } = rules.readProgress(lesson, storedProgress(key));
+  shown = { lesson, key, study, progress };
   draw();
+  if (note) tell('lesson-status', note);
 }
 
 // Opens the lesson at the address `href`, of this site only.
@@ -263,18 +265,25 @@ export async function fetchLesson(href, study) {
     return;
   }
   const name = decodeURIComponent(url.pathname.split('/').pop() || url.pathname);
+  const refused = (other) => `${href}: error: a lesson is opened only from this site (${location.origin}), not from ${other}\n`;
   if (url.origin !== location.origin || location.protocol === 'file:') {
     showErrors('The lesson could not be opened', location.protocol === 'file:'
       ? `${href}: error: this copy of the playground opens a lesson only from disk: use Open a lesson\n`
-      : `${href}: error: a lesson is opened only from this site (${location.origin}), not from ${url.origin}\n`);
+      : refused(url.origin));
     return;
   }
+  const asked = { mode: 'same-origin', credentials: 'same-origin' };
   try {
-    // same-origin: a redirection to another site fails too.
-    const response = await fetch(url, { mode: 'same-origin', credentials: 'same-origin' });
+    // same-origin: a redirection to another site fails too, as a lost
+    // network does; asked again without following it, the answer tells.
+    const response = await fetch(url, asked).catch(async (error) => {
+      const moved = await fetch(url, { ...asked, redirect: 'manual' }).catch(() => error);
+      if (moved.type === 'opaqueredirect') error.said = refused('another site it redirects to');
+      throw error;
+    });
     if (!response.ok) throw new Error(`the server answered ${response.status} ${response.statusText}`.trim());
     await showLesson(new Uint8Array(await response.arrayBuffer()), name, study);
   } catch (error) {
-    showErrors('The lesson could not be opened', `${name}: error: ${error.message}\n`);
+    showErrors('The lesson could not be opened', error.said ?? `${name}: error: ${error.message}\n`);
   }
 }

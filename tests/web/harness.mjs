@@ -24,10 +24,16 @@ const TYPES = {
   '.wasm': 'application/wasm',
 };
 
-// A static file server for the site alone, on a free loopback port.
+// A static file server for the site alone, on a free loopback port; and
+// /moved?to=ADDRESS answers a redirection to ADDRESS.
 export async function serve() {
   const server = createServer(async (request, response) => {
-    const name = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
+    const asked = new URL(request.url, 'http://localhost');
+    if (asked.pathname === '/moved') {
+      response.writeHead(302, { location: asked.searchParams.get('to') }).end();
+      return;
+    }
+    const name = decodeURIComponent(asked.pathname);
     const file = path.join(site, name.endsWith('/') ? `${name}index.html` : name);
     try {
       if (!file.startsWith(site + path.sep) || !(await stat(file)).isFile()) throw new Error('not found');

@@ -36,14 +36,59 @@ test('progress is kept per lesson and version, and what was stored is read with 
   assert.equal(rules.progressKey({ ...lesson, id: '' }), 'kelvash-lesson:Adding up:2');
   const fresh = { tries: 0, failed: 0, hints_open: 0, solved: false, answer: '' };
   const two = { one: fresh, two: fresh };
-  for (const stored of [null, '', 'not json', 'null', '{"one": 5, "two": "ab"}', '{"three": {"tries": 4}}']) {
-    assert.deepEqual(rules.readProgress(lesson, stored), two, String(stored));
+  const unreadable = 'The saved progress could not be read: every exercise starts afresh.';
+  for (const [stored, note] of [[null, ''], ['', unreadable], ['not json', unreadable], ['null', unreadable], ['[]', unreadable],
+    ['5', unreadable], ['{"one": 5, "two": "ab"}', 'Part of the saved progress could not be read and is left out: '
+      + 'exercise 1 (all of it), exercise 2 (all of it).'], ['{"two": {"solved": "no"}}', 'Part of the saved progress '
+      + 'could not be read and is left out: exercise 2 (solved).'], ['{"three": {"tries": 4}}', '']]) {
+    assert.deepEqual(rules.readProgress(lesson, stored), { progress: two, note }, String(stored));
   }
   assert.deepEqual(rules.readProgress(lesson, '{"one": {"tries": 2, "solved": true}}'),
-    { one: { ...fresh, tries: 2, solved: true }, two: fresh });
+    { progress: { one: { ...fresh, tries: 2, solved: true }, two: fresh }, note: '' });
   for (const [one, state] of [[fresh, 'new'], [{ ...fresh, tries: 1 }, 'tried'], [{ ...fresh, tries: 1, solved: true }, 'done']]) {
     assert.equal(rules.exerciseState(one), state);
   }
+});
+
+test('stored progress is data: each field not as the page stores it is left out and told, the rest kept', () => {
+  const hinted = { ...lesson, exercises: [{ id: 'one', kind: 'write', hints: ['a', 'b'] }, { id: 'two', kind: 'predict', hints: [] }] };
+  const fresh = rules.readProgress(hinted, null).progress.one;
+  const most = 2 ** 31 - 2;
+  // The most each field may be is kept whole.
+  const full = { tries: most, failed: most, hints_open: 2, solved: true, answer: 'cHJpbnRjYWwoWzddKTs=' };
+  assert.deepEqual(rules.readProgress(hinted, JSON.stringify({ one: full, two: { ...fresh, answer: 'YQ' } })),
+    { progress: { one: full, two: { ...fresh, answer: 'YQ' } }, note: '' });
+  const cases = [
+    [{ answer: '!!!' }, 'answer'],
+    [{ answer: 5 }, 'answer'],
+    [{ answer: null }, 'answer'],
+    [{ answer: 'abcde' }, 'answer'],
+    [{ answer: 'é' }, 'answer'],
+    [{ solved: 'no' }, 'solved'],
+    [{ solved: 1 }, 'solved'],
+    [{ tries: -1 }, 'tries'],
+    [{ tries: 1.5 }, 'tries'],
+    [{ tries: '3' }, 'tries'],
+    [{ tries: most + 1 }, 'tries'],
+    [{ failed: 1e300 }, 'failed tries'],
+    [{ hints_open: 3 }, 'hints open'],
+    [{ hints_open: true }, 'hints open'],
+    [{ tries: null, failed: [], hints_open: {}, solved: 'true', answer: {} }, 'tries, failed tries, hints open, solved, answer'],
+  ];
+  for (const [bad, words] of cases) {
+    // The fields beside the bad one are kept.
+    const kept = { tries: 3, failed: 2, hints_open: 1, solved: false, answer: 'MTI=' };
+    const one = { ...kept, ...bad };
+    const want = Object.fromEntries(Object.entries(kept).map(([field, value]) => [field, field in bad ? fresh[field] : value]));
+    assert.deepEqual(rules.readProgress(hinted, JSON.stringify({ one, two: { ...kept, hints_open: 1, answer: 'x' } })), {
+      progress: { one: want, two: { ...kept, hints_open: 0, answer: '' } },
+      note: `Part of the saved progress could not be read and is left out: exercise 1 (${words}), exercise 2 (hints open, answer).`,
+    }, JSON.stringify(bad));
+  }
+  // An id that every object answers to (lower-case letters, as an id may be) is stored only when stored.
+  const odd = { ...lesson, exercises: [{ id: 'constructor', kind: 'write', hints: [] }] };
+  assert.deepEqual(rules.readProgress(odd, '{}'), { progress: { constructor: fresh }, note: '' });
+  assert.deepEqual(rules.readProgress(odd, '{"constructor": {"tries": 1}}').progress, { constructor: { ...fresh, tries: 1 } });
 });
 
 test('a CSV cell is never a formula, and is quoted when it must be, as the checker writes it', () => {

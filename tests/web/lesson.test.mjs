@@ -82,15 +82,21 @@ test('a lesson is opened from this site only, and a missing one is told', async 
   const context = await suite.browser.newContext();
   const page = await context.newPage();
   const origin = new URL(suite.server.url).origin;
+  const other = `http://localhost:${new URL(suite.server.url).port}/lessons/language.md`;
   for (const [href, want] of [
     ['https://example.com/language.md', `https://example.com/language.md: error: a lesson is opened only from this site (${origin}), not from https://example.com\n`],
     ['//example.com/language.md', `//example.com/language.md: error: a lesson is opened only from this site (${origin}), not from http://example.com\n`],
     ['lessons/none.md', 'none.md: error: the server answered 404 Not Found\n'],
+    // A redirection to another site, even one that serves the lesson.
+    [`moved?to=${other}`, `moved?to=${other}: error: a lesson is opened only from this site (${origin}), not from another site it redirects to\n`],
   ]) {
     await page.goto(`${suite.server.url}?lesson=${encodeURIComponent(href)}`);
     await page.waitForSelector('#lesson-errors');
     assert.equal(await page.textContent('#lesson-errors'), want, href);
   }
+  // A redirection within this site is followed.
+  await page.goto(`${suite.server.url}?lesson=${encodeURIComponent('moved?to=/lessons/language.md')}`);
+  await page.waitForSelector(exercise('first'));
   await context.close();
 });
 
@@ -148,6 +154,30 @@ test('progress survives a reload, per lesson and version, until reset', (t) => s
   await page.reload();
   await page.waitForSelector(exercise('first'));
   assert.deepEqual(await seen(), [['first', 'new', 0, ''], ['semicolon', 'new', 0, ''], ['place-values', 'new', 0, '']]);
+}));
+
+test('stored progress that is not as the page stores it is left out and told; the rest is shown, and reset', (t) => suite.withPage(async (page) => {
+  await page.evaluate(() => localStorage.setItem('kelvash-lesson:kelvash-language:1', JSON.stringify({
+    first: { tries: 1, failed: 1, hints_open: 1, answer: '!!!' },
+    semicolon: { tries: 1, failed: 1, solved: 'no', answer: 'YWNjZXB0ZWQ=' },
+    'place-values': 5,
+  })));
+  await page.goto(`${suite.server.url}?lesson=lessons/language.md`);
+  await page.waitForSelector(exercise('first'));
+  const seen = () => page.$$eval('[data-exercise]', (e) => e.slice(0, 3).map((x) => [x.dataset.exercise, x.dataset.state,
+    x.querySelectorAll('[data-hint]').length, x.querySelector('.answer').value]));
+  assert.deepEqual(await seen(), [['first', 'tried', 1, ''], ['semicolon', 'tried', 0, 'accepted'], ['place-values', 'new', 0, '']]);
+  assert.equal(await page.textContent('#lesson-status'),
+    'Part of the saved progress could not be read and is left out: exercise 1 (answer), exercise 2 (solved), exercise 3 (all of it).');
+  // What was kept counts on: a second failed try opens the second hint.
+  assert.equal((await answer(page, 'first', 'printcal([3+3]);')).hints, 2);
+  await page.click('#lesson-reset');
+  await page.waitForSelector(`${exercise('first')}[data-state="new"]`);
+  assert.equal(await page.textContent('#lesson-status'), 'Progress reset: every exercise is new again.');
+  await page.reload();
+  await page.waitForSelector(exercise('first'));
+  assert.deepEqual(await seen(), [['first', 'new', 0, ''], ['semicolon', 'new', 0, ''], ['place-values', 'new', 0, '']]);
+  assert.equal(await page.textContent('#lesson-status'), '');
 }));
 
 async function saved(page, button) {
