@@ -12,7 +12,7 @@ import path from 'node:path';
 // The offline copy, one file beside the site, counted apart from it.
 export const OFFLINE = 'kelvash-playground.html';
 // The lesson module, fetched only once a lesson is opened, counted apart.
-export const LESSON = ['kelvash-lesson.js', 'kelvash-lesson.wasm', 'lesson.js', 'lesson-rules.js'];
+export const LESSON = ['kelvash-lesson.js', 'kelvash-lesson.wasm', 'lesson.js'];
 
 // The figures of the site in `site` (a folder): `first` is every file of
 // the site but the lesson module and the offline copy, all of which the
