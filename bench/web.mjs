@@ -11,8 +11,6 @@
 //
 // KELVASH_SITE and KELVASH_NPM point it at another build folder's site and
 // npm folder.
-import { readdirSync, readFileSync, statSync } from 'node:fs';
-import { gzipSync } from 'node:zlib';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
@@ -20,16 +18,12 @@ const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
 process.env.KELVASH_SITE ??= path.join(root, 'build-web/web');
 process.env.KELVASH_NPM ??= path.join(root, 'build-web/tests/web/npm');
 const { site, serve, launch } = await import('../tests/web/harness.mjs');
+// Which files count for each size, how it is measured and its budget: the
+// same as the suite's budgets test.
+const { sizes, BUDGETS, OFFLINE } = await import('../tests/web/budgets.mjs');
 
-const OFFLINE = 'kelvash-playground.html';
-// The lesson module, loaded only once a lesson is opened, has a budget of its own.
-const LESSON = ['kelvash-lesson.js', 'kelvash-lesson.wasm', 'lesson.js', 'lesson-rules.js'];
-const files = readdirSync(site).filter((f) => f !== OFFLINE && !LESSON.includes(f) && statSync(path.join(site, f)).isFile());
-const lessonBytes = LESSON.reduce((sum, f) => sum + statSync(path.join(site, f)).size, 0);
-const lessonGzipped = LESSON.reduce((sum, f) => sum + gzipSync(readFileSync(path.join(site, f)), { level: 9 }).length, 0);
-const offlineBytes = statSync(path.join(site, OFFLINE)).size;
-const bytes = files.reduce((sum, f) => sum + statSync(path.join(site, f)).size, 0);
-const gzipped = files.reduce((sum, f) => sum + gzipSync(readFileSync(path.join(site, f)), { level: 9 }).length, 0);
+const measured = sizes(site);
+const budget = (bytes) => `budget ${bytes / 1000} KB`;
 
 const LONG = `printcal([${'9'.repeat(40)}+${'7'.repeat(40)}-5]);`;
 const LOADS = 5;
@@ -96,14 +90,16 @@ try {
   await browser.close();
   await server.close();
 }
-console.log(`site: ${files.length} files, ${bytes} bytes (${(bytes / 1024).toFixed(1)} KiB), budget 150 KB`);
-console.log(`site gzipped: ${gzipped} bytes (${(gzipped / 1024).toFixed(1)} KiB), budget 50 KB`);
+const { first, lesson, offline } = measured;
+const kib = (n) => `${(n / 1024).toFixed(1)} KiB`;
+console.log(`site (the first load): ${first.files.length} files, ${first.bytes} bytes (${kib(first.bytes)}), ${budget(BUDGETS.first)}`);
+console.log(`site gzipped: ${first.gzipped} bytes (${kib(first.gzipped)}), ${budget(BUDGETS.firstGzipped)}`);
 console.log(`load to first run shown: median ${median(loads).toFixed(0)} ms of ${LOADS} loads, budget 300 ms`);
 console.log(`one step drawn: median ${median(stepTimes).toFixed(2)} ms, slowest ${Math.max(...stepTimes).toFixed(2)} ms`
   + ` of ${stepTimes.length} steps of the 96-character statement, budget 16 ms`);
 console.log(`one run of the 96-character statement: ${perRun.toFixed(3)} ms, budget 5 ms`);
-console.log(`lesson module (${LESSON.join(', ')}), loaded once a lesson is opened: ${lessonBytes} bytes`
-  + ` (${(lessonBytes / 1024).toFixed(1)} KiB), gzipped ${lessonGzipped} bytes (${(lessonGzipped / 1024).toFixed(1)} KiB), budget 45 KB gzipped;`
+console.log(`lesson module (${lesson.files.join(', ')}), loaded once a lesson is opened: ${lesson.bytes} bytes`
+  + ` (${kib(lesson.bytes)}), gzipped ${lesson.gzipped} bytes (${kib(lesson.gzipped)}), ${budget(BUDGETS.lessonGzipped)} gzipped;`
   + ` load to a lesson shown: median ${median(lessonOpens).toFixed(0)} ms of ${LOADS} loads, budget 500 ms`);
-console.log(`offline copy ${OFFLINE}: ${offlineBytes} bytes (${(offlineBytes / 1024).toFixed(1)} KiB), budget 200 KB;`
+console.log(`offline copy ${OFFLINE}: ${offline.bytes} bytes (${kib(offline.bytes)}), ${budget(BUDGETS.offline)};`
   + ` first run shown from file://: median ${median(offlineLoads).toFixed(0)} ms of ${LOADS} loads, budget 300 ms`);

@@ -83,14 +83,26 @@ namespace {
 
 constexpr char BASE64_DIGITS[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
+using Base64Pairs = std::array<std::array<char, 2>, 4096>;
+
 // The two digits of every twelve bits: three bytes are then two look-ups.
-constexpr std::array<std::array<char, 2>, 4096> BASE64_PAIRS = [] {
-    std::array<std::array<char, 2>, 4096> pairs{};
+// Not constexpr on purpose: made once at run time, the table takes no room
+// in the program's image, where its 8 KiB would be most of the
+// playground's WebAssembly once gzipped.
+Base64Pairs make_base64_pairs()
+{
+    Base64Pairs pairs{};
     for (std::size_t bits = 0; bits < pairs.size(); ++bits) {
         pairs[bits] = {BASE64_DIGITS[bits >> 6U], BASE64_DIGITS[bits & 63U]};
     }
     return pairs;
-}();
+}
+
+const Base64Pairs& base64_pairs()
+{
+    static const Base64Pairs pairs = make_base64_pairs();
+    return pairs;
+}
 
 }  // namespace
 
@@ -99,11 +111,12 @@ char* base64_to(std::string_view bytes, char* out)
     const auto byte = [&bytes](std::size_t i) {
         return static_cast<unsigned>(static_cast<unsigned char>(bytes[i]));
     };
+    const Base64Pairs& pairs = base64_pairs();
     std::size_t i = 0;
     for (; bytes.size() - i >= 3; i += 3) {
         const unsigned value = byte(i) << 16U | byte(i + 1) << 8U | byte(i + 2);
-        std::memcpy(out, BASE64_PAIRS[value >> 12U].data(), 2);
-        std::memcpy(out + 2, BASE64_PAIRS[value & 4095U].data(), 2);
+        std::memcpy(out, pairs[value >> 12U].data(), 2);
+        std::memcpy(out + 2, pairs[value & 4095U].data(), 2);
         out += 4;
     }
     const std::size_t left = bytes.size() - i;

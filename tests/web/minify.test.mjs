@@ -5,12 +5,13 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import path from 'node:path';
-import { readFileSync, readdirSync } from 'node:fs';
+import { readFileSync, readdirSync, mkdtempSync, writeFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { fileURLToPath } from 'node:url';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const web = path.join(here, '../../web');
-const { minify } = await import(path.join(web, 'minify.mjs'));
+const { minify, bundle } = await import(path.join(web, 'minify.mjs'));
 
 const run = async (source) => (await import(`data:text/javascript,${encodeURIComponent(source)}`)).result;
 
@@ -49,3 +50,28 @@ test('the page scripts lose their comments, keep the licence line and their expo
     assert.deepEqual(exported(out), exported(source), `${file}: its exports`);
   }
 });
+
+// REUSE-IgnoreStart (the licence lines of the modules bundled, not this file's)
+test('a bundle holds the modules its script imports, and only the external ones stay imports', async () => {
+  const dir = mkdtempSync(path.join(tmpdir(), 'kelvash-bundle-'));
+  try {
+    const files = {
+      'main.js': "// SPDX-License-Identifier: MIT\n// a comment\nimport { two } from './two.js';\nimport made from './made.js';\n"
+        + "export const later = () => import('./later.js');\nexport const result = [two, made];",
+      'two.js': '// SPDX-License-Identifier: MIT\nexport const two = 2;',
+    };
+    for (const [name, text] of Object.entries(files)) writeFileSync(path.join(dir, name), text);
+    const out = bundle(path.join(dir, 'main.js'), ['./made.js', './later.js']);
+    assert.ok(out.startsWith('// SPDX-License-Identifier: MIT\n'));
+    assert.equal(/\/\/|\/\*/.test(out.slice(out.indexOf('\n') + 1)), false, 'a comment kept');
+    const imported = [...out.matchAll(/\bimport\s*(?:[\w$]+\s*from\s*)?\(?"(\.\/[^"]+)"/g)].map((m) => m[1]);
+    assert.deepEqual(imported.sort(), ['./later.js', './made.js']);
+    // Run beside the external module, it means what its modules mean.
+    writeFileSync(path.join(dir, 'made.js'), 'export default 3;');
+    writeFileSync(path.join(dir, 'out.mjs'), out);
+    assert.deepEqual((await import(path.join(dir, 'out.mjs'))).result, [2, 3]);
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+});
+// REUSE-IgnoreEnd
