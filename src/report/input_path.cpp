@@ -119,4 +119,17 @@ void path_for_text(std::string_view path, std::string& into)
     }
 }
 
+std::string path_in_quotes(std::string_view path)
+{
+    if (has_control_byte(path)) {
+        return shell_quoted(path);
+    }
+    std::string quoted;
+    quoted.reserve(path.size() + 2);
+    quoted += '\'';
+    quoted += path;
+    quoted += '\'';
+    return quoted;
+}
+
 }  // namespace kelvash
