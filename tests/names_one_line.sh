@@ -26,20 +26,20 @@ mkdir -p "$work/$forger" "$work/ann"
 printf 'printcal(7);' > "$work/ann/seven.txt"
 cp "$source/tests/lessons/seven.md" "$work/l.md"
 
-# Runs kelvash-check in the work folder; its status must be `status`, its
-# standard output `out` and its standard error `err`.
+# Runs kelvash-check in the work folder; its status must be $1, its
+# standard output $2 and its standard error $3, to the byte.
 ran() {
+    printf '%s' "$2" > "$work/want-out"
+    printf '%s' "$3" > "$work/want-err"
     status=$1
-    out=$2
-    err=$3
     shift 3
     got=0
     (cd "$work" && "$check" "$@") > "$work/out" 2> "$work/err" || got=$?
+    for stream in out err; do
+        cmp -s "$work/want-$stream" "$work/$stream" ||
+            fail "$*: std$stream $(od -An -c "$work/$stream")"
+    done
     [ "$got" = "$status" ] || fail "$*: status $got, not $status"
-    [ "$(cat "$work/out"; printf x)" = "${out}x" ] ||
-        fail "$*: standard output $(od -An -c "$work/out")"
-    [ "$(cat "$work/err"; printf x)" = "${err}x" ] ||
-        fail "$*: standard error $(od -An -c "$work/err")"
 }
 
 ran 1 "$(quoted /seven.txt): not solved: no-answer: there is no answer: the file is not there
