@@ -3,7 +3,7 @@
 # A name that holds a line feed or an escape sequence is written on one line,
 # quoted as the text diagnostics quote it, wherever kelvash-check names it:
 # the rows of a lesson's text report, its messages on standard error, a
-# lesson's own errors, and the errors of a list of paths. A student's folder
+# lesson's own errors, the errors of a list of paths, and of an option. A student's folder
 # named to read as another student's row forges none, and its CSV and JSON
 # rows hold its name as those formats escape it. Such folders cannot be
 # checked out on every system, so they are made here.
@@ -73,4 +73,9 @@ ran 1 "" "kelvash-check: cannot open $(quoted .none): No such file or directory
 printf 'ann/seven.txt\0x\n' > "$work/$forger.lst"
 ran 1 "" "kelvash-check: $(quoted .lst):1: a NUL byte in the line, which no path holds (a list from find -print0 goes with --files0-from); the rest of the list is not read
 " --files-from="$forger.lst"
+# A folder whose name begins with '-', given by a glob, is told as an option.
+ran 2 "" "kelvash-check: unknown option '-zed'\$'\\n''ann: 1 of 1 solved'\$'\\033''[8m'
+usage: kelvash-check [OPTIONS] [PATH...]
+Try 'kelvash-check --help' for more.
+" "-$forger"
 exit $failed

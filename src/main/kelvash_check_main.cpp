@@ -169,7 +169,7 @@ Lists walk_list(Steps& steps, const PathListSource& list, std::string& path)
     if (!paths.open(list)) {
         const int error = errno;
         give_problem(steps,
-                     {"cannot open ", path_in_quotes(list.name), ": ", std::strerror(error)});
+                     {"cannot open ", word_in_quotes(list.name), ": ", std::strerror(error)});
         return Lists::failed;
     }
     const bool from_stdin = std::string_view(list.name) == "-";
@@ -200,7 +200,7 @@ Lists walk_list(Steps& steps, const PathListSource& list, std::string& path)
         } else {
             const int error = errno;
             give_problem(steps,
-                         {"cannot read ", path_in_quotes(list.name), ": ", std::strerror(error)});
+                         {"cannot read ", word_in_quotes(list.name), ": ", std::strerror(error)});
         }
     }
     paths.close();

@@ -29,7 +29,7 @@ bool read_lesson(const char* path, std::string& text)
     std::FILE* in = std::fopen(path, "rb");
     if (in == nullptr) {
         const int error = errno;
-        std::fprintf(stderr, "%s: cannot open %s: %s\n", PROGRAM, path_in_quotes(path).c_str(),
+        std::fprintf(stderr, "%s: cannot open %s: %s\n", PROGRAM, word_in_quotes(path).c_str(),
                      std::strerror(error));
         return false;
     }
@@ -38,7 +38,7 @@ bool read_lesson(const char* path, std::string& text)
     const bool failed = std::ferror(in) != 0;
     std::fclose(in);
     if (failed) {
-        std::fprintf(stderr, "%s: cannot read %s\n", PROGRAM, path_in_quotes(path).c_str());
+        std::fprintf(stderr, "%s: cannot read %s\n", PROGRAM, word_in_quotes(path).c_str());
         return false;
     }
     if (text.size() > LONGEST_LESSON) {
@@ -72,7 +72,7 @@ bool is_student_folder(const char* path)
     }
     const bool there = found || errno != ENOENT;
     std::fprintf(stderr, "%s: %s %s: each student is a folder holding an answer per exercise\n",
-                 PROGRAM, path_in_quotes(path).c_str(), there ? "is not a folder" : "is not there");
+                 PROGRAM, word_in_quotes(path).c_str(), there ? "is not a folder" : "is not there");
     return false;
 }
 
