@@ -367,6 +367,23 @@ TEST_F(DiagnosisTest, HintCommandsOfHostileNames)
     EXPECT_EQ(diagnose(denied, Subject{"$x\t", "", false}).at(0).hint,
               R"w(you may not read '$x'$'\t'; let yourself: chmod u+r "$(printf '$x\011')")w");
 #endif
+    // A file saved with .txt after the name: the command renames it.
+    std::FILE* saved = std::fopen("[1] $x.txt.txt", "wb");
+    ASSERT_NE(saved, nullptr);
+    std::fclose(saved);
+    RunOutcome missing;
+    missing.cannot_open = true;
+    missing.error_number = ENOENT;
+    const std::string renamed =
+        diagnose(missing, Subject{"[1] $x.txt", "[1] $x.txt", false}).at(0).hint;
+#ifdef _WIN32
+    EXPECT_NE(renamed.find("; rename it: ren -LiteralPath '[1] $x.txt.txt' -NewName '[1] $x.txt'"),
+              std::string::npos)
+        << renamed;
+#else
+    EXPECT_NE(renamed.find("; rename it: mv '[1] $x.txt.txt' '[1] $x.txt'"), std::string::npos)
+        << renamed;
+#endif
     for (const char* name : {"a\nb", "a\n", "\x1B[8m", "x\ty", "\r"}) {
         for (const Diagnosis& d : diagnoses_of("printcal([7]);\r\n", Subject{name, "", false})) {
             EXPECT_TRUE(std::none_of(d.hint.begin(), d.hint.end(), [](char c) {
