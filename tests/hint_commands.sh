@@ -16,11 +16,12 @@ checker=$1
 scratch=$2
 failures=0
 shell=dash
-command -v dash > /dev/null || shell=sh
+command -v dash > /dev/null || shell="sh"
 
 # name as a printf format|contents as a printf format|whether a command must
 # be given: yes, no (the statement cannot be typed), or left-out (no command
-# can name the file on one line: the hint says so)
+# can name the file on one line: the hint says so); the names are not expanded
+# shellcheck disable=SC2016
 rows='a.txt|printcal([5]);\n|yes
 crlf.txt|printcal([5]);\r\n|yes
 sub/a.txt|printcal([5]);\n|yes
@@ -61,7 +62,7 @@ hint_in() {
     said=$(cd "$1" && "$checker" -- "$name")
     hint=$(printf '%s\n' "$said" | grep "^hint: .*$2")
     [ -n "$hint" ] || fail "no hint: $said"
-    [ -z "$(printf '%s\n' "$said" | grep -Ev '^hint: |^ +[0-9]* \| |: error: ')" ] ||
+    ! printf '%s\n' "$said" | grep -Eqv '^hint: |^ +[0-9]* \| |: error: ' ||
         fail "a line that is not a diagnostic's: $said"
     [ "$(printf '%s' "$said" | tr -d '\001-\010\013-\037\177')" = "$said" ] ||
         fail "a control byte in the diagnostics: $(printf '%s' "$said" | od -An -c)"
@@ -103,6 +104,7 @@ EOF
     rm -rf "$dir" && mkdir -p "$dir/checked/sub" "$dir/written/sub" "$dir/renamed/sub" || exit 1
     # shellcheck disable=SC2059 # the contents are a printf format
     printf "$contents" > "$dir/checked/$name"
+    # shellcheck disable=SC2059 # the contents are a printf format
     statement=$(printf "$contents" | tr -d '\r\n'; printf x)
     statement=${statement%x}
 

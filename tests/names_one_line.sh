@@ -19,7 +19,7 @@ fail() { echo "$*"; failed=1; }
 
 esc=$(printf '\033')
 forger="zed
-ann: 1 of 1 solved$esc[8m"
+ann: 1 of 1 solved${esc}[8m"
 # The folder's name with $1 after it, quoted.
 quoted() { printf "%s%s'" "'zed'\$'\\n''ann: 1 of 1 solved'\$'\\033''[8m" "${1-}"; }
 mkdir -p "$work/$forger" "$work/ann"
