@@ -22,7 +22,9 @@ constexpr std::string_view KEYWORD = STATEMENT_KEYWORD;
 // Words in braces are filled in from the file: {file} the input's name as a
 // shell takes it, {found} the byte at the place, {wanted} the keyword's
 // letter there, {place} and {nul} where, {write} a command that writes the
-// statement meant, {sibling} a file beside the input, {error} the system's
+// statement meant, {chmod} and {rename} the commands that let the user read
+// the input and give a file beside it its name, each with the ": " before it,
+// {sibling} a file beside the input, {error} the system's
 // reason, {what} "cannot open" or "cannot read", {typed} the keyword's start
 // as typed, {after} the first byte after the ';', {expected} and {got}.
 constexpr FaultInfo FAULTS[] = {
@@ -35,23 +37,16 @@ constexpr FaultInfo FAULTS[] = {
 #ifdef _WIN32
      "you may not read {file}: give yourself the right to read it (Properties, Security)"
 #else
-     "you may not read {file}; let yourself: chmod u+r {file}"
+     "you may not read {file}; let yourself{chmod}"
 #endif
     },
     {Fault::is_a_folder, "is-a-folder", "{what}: {error}",
      "{file} is a folder; the statement goes in a file of that name"},
     {Fault::name_doubled_extension, "name-doubled-extension", "{what}: {error}",
      "there is a file {sibling}: Windows hides known extensions, so a file saved as tf.txt "
-     "can be named tf.txt.txt; rename it: "
-#ifdef _WIN32
-     "ren {sibling} tf.txt"
-#else
-     "mv {sibling} {file}"
-#endif
-    },
+     "can be named tf.txt.txt; rename it{rename}"},
     {Fault::name_case, "name-case", "{what}: {error}",
-     "there is a file {sibling}, a name that differs in case only; rename it: mv {sibling} "
-     "{file}"},
+     "there is a file {sibling}, a name that differs in case only; rename it{rename}"},
     {Fault::cannot_read, "cannot-read", "{what}: {error}", ""},
     {Fault::too_long, "too-long", "the statement is longer than 99 characters",
      "the 100th character, {found}, is at {place}; at most 99 are read"},
@@ -236,25 +231,156 @@ std::string shell_quoted(std::string_view word)
 
 namespace {
 
+bool plain_word(std::string_view word, std::string_view marks)
+{
+    return !word.empty() && std::all_of(word.begin(), word.end(), [marks](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return letter(byte) || (byte >= '0' && byte <= '9') ||
+               marks.find(c) != std::string_view::npos;
+    });
+}
+
+bool has_control(std::string_view word)
+{
+    return std::any_of(word.begin(), word.end(),
+                       [](char c) { return control(static_cast<unsigned char>(c)); });
+}
+
+// PowerShell ends a verbatim string at any of its four single quotes: ' and
+// U+2018 to U+201B (E2 80 98 to E2 80 9B in UTF-8); the length of the one at
+// `at`, 0 for none.
+std::size_t powershell_quote_at(std::string_view text, std::size_t at)
+{
+    if (text[at] == '\'') {
+        return 1;
+    }
+    if (at + 2 < text.size() && text.substr(at, 2) == "\xE2\x80") {
+        const auto last = static_cast<unsigned char>(text[at + 2]);
+        return last >= 0x98 && last <= 0x9B ? 3 : 0;
+    }
+    return 0;
+}
+
+// `text` as a verbatim PowerShell string: in single quotes, each quote in it
+// doubled, nothing in it expanded.
+std::string powershell_string(std::string_view text)
+{
+    std::string quoted = "'";
+    for (std::size_t i = 0; i < text.size();) {
+        const std::size_t quote = powershell_quote_at(text, i);
+        if (quote > 0) {
+            quoted.append(text.substr(i, quote));
+            quoted.append(text.substr(i, quote));
+            i += quote;
+        } else {
+            quoted.push_back(text[i]);
+            i += 1;
+        }
+    }
+    quoted += '\'';
+    return quoted;
+}
+
+}  // namespace
+
+std::optional<std::string> posix_word(std::string_view word)
+{
+    std::string quoted = !word.empty() && word.front() == '-' ? "./" : "";
+    if (!has_control(word)) {
+        if (plain_word(word, "._-/+,=@")) {
+            return quoted.append(word);
+        }
+        quoted += '\'';
+        for (const char c : word) {
+            quoted += c == '\'' ? std::string_view("'\\''") : std::string_view(&c, 1);
+        }
+        quoted += '\'';
+        return quoted;
+    }
+    // sh has no quotes that hold a control byte on one line, but printf
+    // writes one from its escape; the command substitution that takes its
+    // output drops the line feeds that end it, which nothing then gives back.
+    if (word.back() == '\n') {
+        return std::nullopt;
+    }
+    std::string format = quoted;
+    for (const char c : word) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '\'') {
+            format += "'\\''";
+        } else if (c == '\\' || c == '%') {
+            format.append(2, c == '%' ? '%' : '\\');
+        } else if (control(byte)) {
+            format += '\\';
+            format.push_back(static_cast<char>('0' + ((byte >> 6U) & 7U)));
+            format.push_back(static_cast<char>('0' + ((byte >> 3U) & 7U)));
+            format.push_back(static_cast<char>('0' + (byte & 7U)));
+        } else {
+            format += c;
+        }
+    }
+    return "\"$(printf '" + format + "')\"";
+}
+
+std::optional<std::string> powershell_word(std::string_view word)
+{
+    if (has_control(word)) {
+        return std::nullopt;
+    }
+#ifdef _WIN32
+    constexpr std::string_view marks = "._-/\\:";
+#else
+    constexpr std::string_view marks = "._-/";  // ':' would name a drive
+#endif
+    // A word that starts as a number is read as one: 1e3 is 1000, 0x10 16.
+    const bool number = !word.empty() && (checkdigit(static_cast<unsigned char>(word[0])) != 0 ||
+                                          (word.size() > 1 && word[0] == '.' &&
+                                           checkdigit(static_cast<unsigned char>(word[1])) != 0));
+    if (plain_word(word, marks) && !number) {
+        return (word.front() == '-' ? "./" : "") + std::string(word);
+    }
+    return powershell_string(word);
+}
+
+namespace {
+
+// The ends of hints whose command cannot be given, and why.
+constexpr std::string_view NO_POSIX_COMMAND =
+    "; no command is given: in sh, a name that ends with a line feed cannot be written on one "
+    "line";
+constexpr std::string_view NO_POWERSHELL_COMMAND =
+    "; no PowerShell command is given: a verbatim string would hold the name's control bytes as "
+    "they are";
+
+// A path for a PowerShell command, and the parameter that the argument after
+// it must be named by: a quoted path is a -LiteralPath, so that no wildcard
+// in it is read, and after that parameter none is taken by its place.
+struct PowerShellPath {
+    std::string path;
+    std::string next;
+};
+
+std::optional<PowerShellPath> powershell_path(std::string_view file, std::string_view next)
+{
+    std::optional<std::string> word = powershell_word(file);
+    if (!word) {
+        return std::nullopt;
+    }
+    if (word->front() != '\'') {
+        return PowerShellPath{*word, " "};
+    }
+    return PowerShellPath{"-LiteralPath " + *word, " -" + std::string(next) + " "};
+}
+
 // The statement in a PowerShell single-quoted string.
 std::string powershell_command(std::string_view file, std::string_view statement)
 {
-    std::string command = ", in PowerShell: Set-Content ";
-#ifdef _WIN32
-    command += shell_quoted(file);
-#else
-    command += file.find_first_of(" '") == std::string_view::npos ? std::string(file)
-                                                                  : "'" + std::string(file) + "'";
-#endif
-    command += " '";
-    for (const char c : statement) {
-        command += c;
-        if (c == '\'') {
-            command += '\'';
-        }
+    const std::optional<PowerShellPath> path = powershell_path(file, "Value");
+    if (!path) {
+        return std::string(NO_POWERSHELL_COMMAND);
     }
-    command += "' -NoNewline -Encoding ascii";
-    return command;
+    return ", in PowerShell: Set-Content " + path->path + path->next +
+           powershell_string(statement) + " -NoNewline -Encoding ascii";
 }
 
 bool plain_text(std::string_view statement)
@@ -274,6 +400,10 @@ std::string write_command(std::string_view file, std::string_view statement)
 #ifdef _WIN32
     return powershell_command(file, statement);
 #else
+    const std::optional<std::string> target = posix_word(file);
+    if (!target) {
+        return std::string(NO_POSIX_COMMAND);
+    }
     // printf reads % and \ in its format: such a statement is its argument.
     const bool as_format = statement.find_first_of("%\\") == std::string_view::npos;
     std::string command = ": printf ";
@@ -286,9 +416,39 @@ std::string write_command(std::string_view file, std::string_view statement)
         command += c == '\'' ? std::string_view("'\\''") : std::string_view(&c, 1);
     }
     command += "' > ";
-    command += shell_quoted(file);
+    command += *target;
     return command;
 #endif
+}
+
+// The end of a hint that renames `from` to `to`: ": mv FROM TO", or in
+// PowerShell ": ren FROM NAME", where NAME is the last name of `to`.
+std::string rename_command(std::string_view from, std::string_view to)
+{
+#ifdef _WIN32
+    const std::size_t slash = to.find_last_of("/\\");
+    const std::optional<PowerShellPath> path = powershell_path(from, "NewName");
+    const std::optional<std::string> name =
+        powershell_word(slash == std::string_view::npos ? to : to.substr(slash + 1));
+    if (!path || !name) {
+        return std::string(NO_POWERSHELL_COMMAND);
+    }
+    return ": ren " + path->path + path->next + *name;
+#else
+    const std::optional<std::string> source = posix_word(from);
+    const std::optional<std::string> target = posix_word(to);
+    if (!source || !target) {
+        return std::string(NO_POSIX_COMMAND);
+    }
+    return ": mv " + *source + " " + *target;
+#endif
+}
+
+// The end of the hint for a file the user may not read.
+std::string chmod_command(std::string_view file)
+{
+    const std::optional<std::string> word = posix_word(file);
+    return word ? ": chmod u+r " + *word : " read it" + std::string(NO_POSIX_COMMAND);
 }
 
 // The words filled into a row's message and hint.
@@ -301,6 +461,8 @@ struct Words {
     std::string place;
     std::string nul;
     std::string write;
+    std::string chmod;
+    std::string rename;
     std::string sibling;
     std::string typed;
     std::string after;
@@ -310,10 +472,10 @@ struct Words {
     const std::string* named(std::string_view name) const
     {
         const std::pair<std::string_view, const std::string*> names[] = {
-            {"file", &file},       {"what", &what},   {"error", &error}, {"found", &found},
-            {"wanted", &wanted},   {"place", &place}, {"nul", &nul},     {"write", &write},
-            {"sibling", &sibling}, {"typed", &typed}, {"after", &after}, {"expected", &expected},
-            {"got", &got},
+            {"file", &file},       {"what", &what},   {"error", &error},   {"found", &found},
+            {"wanted", &wanted},   {"place", &place}, {"nul", &nul},       {"write", &write},
+            {"sibling", &sibling}, {"typed", &typed}, {"after", &after},   {"expected", &expected},
+            {"got", &got},         {"chmod", &chmod}, {"rename", &rename},
         };
         for (const auto& [key, value] : names) {
             if (key == name) {
@@ -562,6 +724,7 @@ class Diagnoser {
             fault = Fault::is_a_folder;
         } else if (r.cannot_open && (error == EACCES || error == EPERM)) {
             fault = Fault::permission_denied;
+            words_.chmod = chmod_command(subject_.name);
         } else if (r.cannot_open && error == ENOENT) {
             fault = subject_.from_folder ? Fault::folder_without_input : misnamed();
         }
@@ -583,7 +746,9 @@ class Diagnoser {
         const std::string path(subject_.path);
         struct stat info {};
         if (stat((path + ".txt").c_str(), &info) == 0) {
-            words_.sibling = shell_quoted(std::string(subject_.name) + ".txt");
+            const std::string sibling = std::string(subject_.name) + ".txt";
+            words_.sibling = shell_quoted(sibling);
+            words_.rename = rename_command(sibling, subject_.name);
             return Fault::name_doubled_extension;
         }
 #ifndef _WIN32
@@ -603,7 +768,9 @@ class Diagnoser {
                         shown_slash == std::string_view::npos
                             ? std::string_view{}
                             : subject_.name.substr(0, shown_slash + 1);
-                    words_.sibling = shell_quoted(std::string(shown_folder) + std::string(name));
+                    const std::string sibling = std::string(shown_folder) + std::string(name);
+                    words_.sibling = shell_quoted(sibling);
+                    words_.rename = rename_command(sibling, subject_.name);
                     closedir(dir);
                     return Fault::name_case;
                 }

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -126,6 +127,21 @@ std::string describe_byte(int byte);
 // $'...' ('a'$'\n''b', as GNU ls --quoting-style=shell-escape writes it).
 // A word that begins with '-' gets "./" before it, not to be an option.
 std::string shell_quoted(std::string_view word);
+
+// A word of a command that Debian's sh (dash) reads back as the same bytes,
+// on one line: as it is when no character needs quoting, else in single
+// quotes; a word holding a control byte as the output of printf
+// ("$(printf 'a\tb')"); none for a word that ends with a line feed, which
+// no word of sh on one line can end with. A word that begins with '-' gets
+// "./" before it.
+std::optional<std::string> posix_word(std::string_view word);
+
+// A word of a PowerShell command, nothing in it expanded or read as a
+// wildcard: as it is when it is plain (letters, digits, . _ - /, and on
+// Windows \ and :; not starting as a number would), else as a verbatim
+// string, '...' with each quote doubled ('' and the typographic ones); none
+// for a word holding a control byte.
+std::optional<std::string> powershell_word(std::string_view word);
 
 // What a front end asked of the run's verdict.
 enum class Wanted : std::uint8_t { accepted, rejected, total };

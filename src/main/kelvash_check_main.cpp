@@ -156,7 +156,9 @@ void give_problem(Steps& steps, std::initializer_list<std::string_view> pieces)
 void list_problem(Steps& steps, const PathListSource& list, std::size_t number,
                   std::string_view what)
 {
-    give_problem(steps, {list.name, ":", std::to_string(number), ": ", what});
+    std::string shown;
+    path_for_text(list.name, shown);
+    give_problem(steps, {shown, ":", std::to_string(number), ": ", what});
 }
 
 // Gives every path of `list` in order. A list cannot be used from its first
@@ -165,7 +167,9 @@ Lists walk_list(Steps& steps, const PathListSource& list, std::string& path)
 {
     PathList paths;
     if (!paths.open(list)) {
-        give_problem(steps, {"cannot open '", list.name, "': ", std::strerror(errno)});
+        const int error = errno;
+        give_problem(steps,
+                     {"cannot open ", word_in_quotes(list.name), ": ", std::strerror(error)});
         return Lists::failed;
     }
     const bool from_stdin = std::string_view(list.name) == "-";
@@ -194,7 +198,9 @@ Lists walk_list(Steps& steps, const PathListSource& list, std::string& path)
             list_problem(steps, list, paths.number(),
                          "an empty name (two NULs in a row); the rest of the list is not read");
         } else {
-            give_problem(steps, {"cannot read '", list.name, "': ", std::strerror(errno)});
+            const int error = errno;
+            give_problem(steps,
+                         {"cannot read ", word_in_quotes(list.name), ": ", std::strerror(error)});
         }
     }
     paths.close();

@@ -6,6 +6,8 @@
 #include <charconv>
 #include <string_view>
 
+#include "report/input_path.hpp"
+
 namespace kelvash {
 
 const char* const CHECK_USAGE = "usage: kelvash-check [OPTIONS] [PATH...]\n";
@@ -106,7 +108,7 @@ bool pick(std::string_view option, std::string_view value, const std::array<Word
         problem += i == 0 ? "" : (i + 1 == N ? " or " : ", ");
         problem += words[i].word;
     }
-    problem += ", not '" + std::string(value) + "'";
+    problem += ", not " + word_in_quotes(value);
     return false;
 }
 
@@ -197,11 +199,11 @@ const Spec* find_spec(std::string_view name, std::string_view arg, std::string& 
         }
     }
     if (ambiguous) {
-        problem = "option '" + std::string(name) + "' is ambiguous: it could be " + candidates;
+        problem = "option " + word_in_quotes(name) + " is ambiguous: it could be " + candidates;
         return nullptr;
     }
     if (found == nullptr) {
-        problem = "unknown option '" + std::string(arg) + "'";
+        problem = "unknown option " + word_in_quotes(arg);
     }
     return found;
 }
@@ -310,7 +312,7 @@ CommandLine Reader::option(int& i)
         return CommandLine::usage_error;
     }
     if (spec->takes == Takes::nothing && has_value) {
-        problem_ = std::string(spec->name) + " takes no value, not '" + std::string(value) + "'";
+        problem_ = std::string(spec->name) + " takes no value, not " + word_in_quotes(value);
         return CommandLine::usage_error;
     }
     if (spec->takes == Takes::value && !has_value) {
@@ -386,7 +388,7 @@ bool Reader::expect(const Spec& spec, std::string_view value)
     if (spec.id == Id::expect_total) {
         asked.expect = Expect::total;
         if (!parse_total(value, asked.total)) {
-            problem_ = "--expect-total takes a 32-bit integer, not '" + std::string(value) + "'";
+            problem_ = "--expect-total takes a 32-bit integer, not " + word_in_quotes(value);
             return false;
         }
     } else if (value == "accepted") {
@@ -394,7 +396,7 @@ bool Reader::expect(const Spec& spec, std::string_view value)
     } else if (value == "rejected") {
         asked.expect = Expect::rejected;
     } else {
-        problem_ = "--expect takes accepted or rejected, not '" + std::string(value) + "'";
+        problem_ = "--expect takes accepted or rejected, not " + word_in_quotes(value);
         return false;
     }
     const bool same = !expected_given_ || (options_.expected.expect == asked.expect &&
@@ -425,7 +427,7 @@ bool Reader::take(const Spec& spec, std::string_view value, bool has_value)
         case Id::program: {
             const Program* program = find_program(value);
             if (program == nullptr) {
-                problem_ = "--program takes run, tokens or reset, not '" + std::string(value) + "'";
+                problem_ = "--program takes run, tokens or reset, not " + word_in_quotes(value);
                 return false;
             }
             const bool same = program_.spelling.empty() || program == options_.program;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "report/diagnostics.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -272,7 +273,18 @@ void write_diagnostics(const Checked& checked, bool colours, std::string& into)
 void write_workflow_commands(const Checked& checked, std::string& into)
 {
     Block block{into, false, true};
-    block.shown.assign(checked.shown);
+    // The runner takes back '%', CR and LF from their escapes, and shows a
+    // tab as a blank, so that the annotation names the file itself; a path
+    // holding any other control byte, which the log would show raw (an
+    // escape sequence), is named as the text diagnostics name it.
+    const std::string_view shown = checked.shown;
+    if (std::any_of(shown.begin(), shown.end(), [](char c) {
+            return c != '\t' && c != '\n' && c != '\r' && has_control_byte(std::string_view(&c, 1));
+        })) {
+        path_for_text(shown, block.shown);
+    } else {
+        block.shown.assign(shown);
+    }
     report(checked, block);
     end_command(block, {});
 }

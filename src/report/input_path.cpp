@@ -119,4 +119,20 @@ void path_for_text(std::string_view path, std::string& into)
     }
 }
 
+std::string word_in_quotes(std::string_view word)
+{
+    if (has_control_byte(word)) {
+        // Without the "./" that keeps a path from being an option: the word
+        // may be the option.
+        std::string quoted = shell_quoted(word);
+        return word.front() == '-' ? quoted.substr(2) : quoted;
+    }
+    std::string quoted;
+    quoted.reserve(word.size() + 2);
+    quoted += '\'';
+    quoted += word;
+    quoted += '\'';
+    return quoted;
+}
+
 }  // namespace kelvash

@@ -35,4 +35,9 @@ bool has_control_byte(std::string_view path);
 // quotes it ('a'$'\n''b'), a form a shell reads back as the same bytes.
 void path_for_text(std::string_view path, std::string& into);
 
+// A word from the user (a path, an option) as a message on standard error
+// names it: in single quotes, or, holding a control byte, as path_for_text
+// shows it (in quotes of its own), so that the message stays one line.
+std::string word_in_quotes(std::string_view word);
+
 }  // namespace kelvash

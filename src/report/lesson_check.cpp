@@ -13,6 +13,7 @@
 #include "io/output.hpp"
 #include "lesson/grade.hpp"
 #include "lesson/lesson.hpp"
+#include "report/input_path.hpp"
 #include "report/json_lines.hpp"
 #include "report/record_json.hpp"
 
@@ -27,7 +28,9 @@ bool read_lesson(const char* path, std::string& text)
 {
     std::FILE* in = std::fopen(path, "rb");
     if (in == nullptr) {
-        std::fprintf(stderr, "%s: cannot open '%s': %s\n", PROGRAM, path, std::strerror(errno));
+        const int error = errno;
+        std::fprintf(stderr, "%s: cannot open %s: %s\n", PROGRAM, word_in_quotes(path).c_str(),
+                     std::strerror(error));
         return false;
     }
     text.assign(LONGEST_LESSON + 1, '\0');
@@ -35,13 +38,15 @@ bool read_lesson(const char* path, std::string& text)
     const bool failed = std::ferror(in) != 0;
     std::fclose(in);
     if (failed) {
-        std::fprintf(stderr, "%s: cannot read '%s'\n", PROGRAM, path);
+        std::fprintf(stderr, "%s: cannot read %s\n", PROGRAM, word_in_quotes(path).c_str());
         return false;
     }
     if (text.size() > LONGEST_LESSON) {
+        std::string shown;
+        path_for_text(path, shown);
         std::fprintf(stderr,
                      "%s: error: a lesson is at most 1 MiB (%zu bytes); this file is longer\n",
-                     path, LONGEST_LESSON);
+                     shown.c_str(), LONGEST_LESSON);
         return false;
     }
     return true;
@@ -66,8 +71,8 @@ bool is_student_folder(const char* path)
         return true;
     }
     const bool there = found || errno != ENOENT;
-    std::fprintf(stderr, "%s: '%s' %s: each student is a folder holding an answer per exercise\n",
-                 PROGRAM, path, there ? "is not a folder" : "is not there");
+    std::fprintf(stderr, "%s: %s %s: each student is a folder holding an answer per exercise\n",
+                 PROGRAM, word_in_quotes(path).c_str(), there ? "is not a folder" : "is not there");
     return false;
 }
 
@@ -114,6 +119,13 @@ class Report {
     }
 
    private:
+    // Sets text_ to a name as a line of the text report starts with it: as
+    // UTF-8, and on that one line, however the folder is named.
+    void shown_line(std::string_view name)
+    {
+        as_utf8(name, utf8_);
+        path_for_text(utf8_, text_);
+    }
     void row(std::string_view student, const Exercise& exercise, std::string_view path,
              const Attempt& attempt);
     // A buffer for one line of JSON whose strings are `text` bytes long in
@@ -129,6 +141,7 @@ class Report {
     bool all_solved_ = true;
     bool header_written_ = false;
     std::string text_;
+    std::string utf8_;
     std::vector<char> json_buffer_;
     int score_ = 0;
 };
@@ -146,8 +159,7 @@ void Report::student(std::string_view folder)
     }
     score_ = solved;
     if (format_ == ReportFormat::text) {
-        text_.clear();
-        as_utf8(name, text_);
+        shown_line(name);
         text_ += ": " + std::to_string(solved) + " of " + std::to_string(lesson_.exercises.size()) +
                  " solved\n";
         output_write(text_);
@@ -161,7 +173,7 @@ void Report::row(std::string_view student, const Exercise& exercise, std::string
     switch (format_) {
         case ReportFormat::text:
         case ReportFormat::github:  // not a lesson's: told apart by the options
-            as_utf8(path, text_);
+            shown_line(path);
             text_ += attempt.solved
                          ? ": solved\n"
                          : ": not solved: " + attempt.fault + ": " + attempt.detail + "\n";
@@ -253,14 +265,16 @@ int check_lesson(const char* lesson_path, ReportFormat format,
     if (parse_lesson(text, lesson, errors)) {
         check_lesson_runs(lesson, errors);
     }
+    std::string shown;
+    path_for_text(lesson_path, shown);
     if (!errors.empty()) {
-        const std::string told = format_lesson_errors(lesson_path, errors);
+        const std::string told = format_lesson_errors(shown, errors);
         std::fputs(told.c_str(), stderr);
         return 2;
     }
     if (students.empty()) {
-        std::string said = std::string(lesson_path) + ": a lesson of " +
-                           std::to_string(lesson.exercises.size()) + " exercises:";
+        std::string said =
+            shown + ": a lesson of " + std::to_string(lesson.exercises.size()) + " exercises:";
         for (const Exercise& exercise : lesson.exercises) {
             said += " " + exercise.id;
         }

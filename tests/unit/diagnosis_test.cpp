@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
@@ -276,6 +277,120 @@ TEST_F(DiagnosisTest, HintsNameTheInputAsAShellTakesIt)
     EXPECT_EQ(shell_quoted("a\nb"), R"('a'$'\n''b')");
     EXPECT_EQ(shell_quoted("\a\r\x06\x0E"), R"(''$'\a\r\006\016')");
     EXPECT_EQ(shell_quoted("-x"), "./-x");
+}
+
+// Each shell's command takes a name back as its bytes, by that shell's own
+// rules, on one line, or none is given; nothing in a name is expanded.
+TEST(CommandWords, HostileNamesQuotedByEachShell)
+{
+    struct Row {
+        std::string name;
+        std::optional<std::string> posix;
+        std::optional<std::string> powershell;
+    };
+    const std::optional<std::string> none;
+    const Row rows[] = {
+        {"tf.txt", "tf.txt", "tf.txt"},
+        {"sub/a-b_c.txt", "sub/a-b_c.txt", "sub/a-b_c.txt"},
+        {"$HOME", "'$HOME'", "'$HOME'"},
+        {"$(id)", "'$(id)'", "'$(id)'"},
+        {"`id`", "'`id`'", "'`id`'"},
+        {"O'Neil", R"('O'\''Neil')", "'O''Neil'"},
+        {"x;y", "'x;y'", "'x;y'"},
+        {"a&b", "'a&b'", "'a&b'"},
+        {"[1]*?.txt", "'[1]*?.txt'", "'[1]*?.txt'"},
+        {"~root", "'~root'", "'~root'"},
+        {"a b", "'a b'", "'a b'"},
+        {"a,b=c@d+e", "a,b=c@d+e", "'a,b=c@d+e'"},
+        {"-x", "./-x", "./-x"},
+        {"-x y", "./'-x y'", "'-x y'"},
+        {"\xC3\xA9.txt", "'\xC3\xA9.txt'", "'\xC3\xA9.txt'"},
+        // PowerShell's typographic quotes end a verbatim string too.
+        {"\xE2\x80\x98q\xE2\x80\x99\xE2\x80\x9A\xE2\x80\x9B",
+         "'\xE2\x80\x98q\xE2\x80\x99\xE2\x80\x9A\xE2\x80\x9B'",
+         "'\xE2\x80\x98\xE2\x80\x98q\xE2\x80\x99\xE2\x80\x99\xE2\x80\x9A\xE2\x80\x9A\xE2\x80\x9B"
+         "\xE2\x80\x9B'"},
+        {"\xE2\x80\x9Cq\xE2\x80\x9D", "'\xE2\x80\x9Cq\xE2\x80\x9D'", "'\xE2\x80\x9Cq\xE2\x80\x9D'"},
+        // PowerShell reads a word that starts as a number as the number.
+        {"1e3", "1e3", "'1e3'"},
+        {".5", ".5", "'.5'"},
+        {"0x10.txt", "0x10.txt", "'0x10.txt'"},
+        {".txt", ".txt", ".txt"},
+        // A control byte: printf's escape in sh; no verbatim string holds one.
+        {"a\nb", R"w("$(printf 'a\012b')")w", none},
+        {"a\tb", R"w("$(printf 'a\011b')")w", none},
+        {"\x1B[8m", R"w("$(printf '\033[8m')")w", none},
+        {"\x7F"
+         "1",
+         R"w("$(printf '\1771')")w", none},
+        {"-\t%s\\'", R"w("$(printf './-\011%%s\\'\''')")w", none},
+        {"\n-x", R"w("$(printf '\012-x')")w", none},
+        // A shell drops the line feeds that end a command's output.
+        {"a\n", none, none},
+        {"\n", none, none},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(posix_word(row.name), row.posix) << row.name;
+        EXPECT_EQ(powershell_word(row.name), row.powershell) << row.name;
+    }
+#ifdef _WIN32
+    EXPECT_EQ(powershell_word("C:\\a\\tf.txt"), "C:\\a\\tf.txt");
+#else
+    EXPECT_EQ(powershell_word("a:b\\c"), "'a:b\\c'");  // a drive, a separator there
+#endif
+}
+
+// A hint names a file that a shell would expand as a -LiteralPath, holds no
+// control byte, and leaves its command out with the reason when none fits.
+TEST_F(DiagnosisTest, HintCommandsOfHostileNames)
+{
+    const std::string utf16 = "\xFF\xFEp\0r\0i\0n\0t\0c\0a\0l\0(\0[\0\x37\0]\0)\0;\0"s;
+    EXPECT_EQ(diagnoses_of(utf16, Subject{"$HOME/tf.txt", "", false}).at(0).hint,
+              "PowerShell 5.1's > and Out-File write UTF-16; save the file as UTF-8 without a "
+              "BOM, in PowerShell: Set-Content -LiteralPath '$HOME/tf.txt' -Value 'printcal([7]);' "
+              "-NoNewline -Encoding ascii");
+    EXPECT_EQ(diagnoses_of(utf16, Subject{"a\nb/tf.txt", "", false}).at(0).hint,
+              "PowerShell 5.1's > and Out-File write UTF-16; save the file as UTF-8 without a "
+              "BOM; no PowerShell command is given: a verbatim string would hold the name's "
+              "control bytes as they are");
+#ifndef _WIN32
+    EXPECT_EQ(diagnoses_of("printcal([7]);\n", Subject{"a\n", "", false}).at(0).hint,
+              "the ';' must be the last character (an editor adds a line feed at the end of a "
+              "file); write the file without it; no command is given: in sh, a name that ends "
+              "with a line feed cannot be written on one line");
+    RunOutcome denied;
+    denied.cannot_open = true;
+    denied.error_number = EACCES;
+    EXPECT_EQ(diagnose(denied, Subject{"a\n", "", false}).at(0).hint,
+              "you may not read 'a'$'\\n'; let yourself read it; no command is given: in sh, a "
+              "name that ends with a line feed cannot be written on one line");
+    EXPECT_EQ(diagnose(denied, Subject{"$x\t", "", false}).at(0).hint,
+              R"w(you may not read '$x'$'\t'; let yourself: chmod u+r "$(printf '$x\011')")w");
+#endif
+    // A file saved with .txt after the name: the command renames it.
+    std::FILE* saved = std::fopen("[1] $x.txt.txt", "wb");
+    ASSERT_NE(saved, nullptr);
+    std::fclose(saved);
+    RunOutcome missing;
+    missing.cannot_open = true;
+    missing.error_number = ENOENT;
+    const std::string renamed =
+        diagnose(missing, Subject{"[1] $x.txt", "[1] $x.txt", false}).at(0).hint;
+#ifdef _WIN32
+    EXPECT_NE(renamed.find("; rename it: ren -LiteralPath '[1] $x.txt.txt' -NewName '[1] $x.txt'"),
+              std::string::npos)
+        << renamed;
+#else
+    EXPECT_NE(renamed.find("; rename it: mv '[1] $x.txt.txt' '[1] $x.txt'"), std::string::npos)
+        << renamed;
+#endif
+    for (const char* name : {"a\nb", "a\n", "\x1B[8m", "x\ty", "\r"}) {
+        for (const Diagnosis& d : diagnoses_of("printcal([7]);\r\n", Subject{name, "", false})) {
+            EXPECT_TRUE(std::none_of(d.hint.begin(), d.hint.end(), [](char c) {
+                return static_cast<unsigned char>(c) < 0x20 || c == '\x7F';
+            })) << d.hint;
+        }
+    }
 }
 
 TEST_F(DiagnosisTest, AMissingFileAndItsLikelyNames)

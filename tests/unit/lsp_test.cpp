@@ -157,7 +157,12 @@ TEST(LspServer, HintsNameTheFileOfTheUri)
     const Row rows[] = {
         {"file:///home/learner/abc.txt", " abc.txt", ""},
         {"file:///home/learner/caf%C3%A9%2Bx.txt", "caf\xC3\xA9+x.txt", "%"},
-        {"file:///home/learner/%09b%3D.txt", "b=.txt'", "%"},   // a tab: quoted
+#ifdef _WIN32
+        // A tab: a PowerShell command would hold it raw, so none is given.
+        {"file:///home/learner/%09b%3D.txt", "no PowerShell command is given", "%"},
+#else
+        {"file:///home/learner/%09b%3D.txt", "b=.txt'", "%"},  // a tab: quoted
+#endif
         {"file:///home/learner/b%6f%6F.txt", " boo.txt", "%"},  // either case
         {"file:///home/learner/my%20tf.txt", "'my tf.txt'", "%"},
         {"file:///home/learner/x%4", "x%4", ""},
