@@ -3,7 +3,7 @@
 # Every release artefact from one command, in the source tree: the four
 # builds that are shipped (native, static, Windows, and the playground with
 # Debian's Emscripten), side by side, then their packages by cpack, the
-# source release and the buildinfo. The static .tar.gz and the Windows .zip
+# source release (from a git checkout) and the buildinfo. The static .tar.gz and the Windows .zip
 # carry the playground's offline copy, so they are packed once the web build
 # is done. Each packages folder is cleared first: what it holds afterwards is
 # this run's.
@@ -40,8 +40,12 @@ for dir in build build-static build-windows; do
     cpack --config "$dir/CPackConfig.cmake" -B "$dir/packages" > "build/release-cpack-${dir#build-}.log" 2>&1 ||
         { cat "build/release-cpack-${dir#build-}.log" >&2; exit 1; }
 done
-cmake --build build --target source_package > build/release-source.log 2>&1 ||
-    { cat build/release-source.log >&2; exit 1; }
+# The source release is what git archive gives; an unpacked source release
+# is that already.
+if [ -e .git ]; then
+    cmake --build build --target source_package > build/release-source.log 2>&1 ||
+        { cat build/release-source.log >&2; exit 1; }
+fi
 packaging/buildinfo.sh write . > /dev/null
 find build/packages build-static/packages build-windows/packages build-web/web \
     -maxdepth 1 -type f ! -name '*.map' | LC_ALL=C sort
