@@ -64,7 +64,7 @@ build() {
     export SOURCE_DATE_EPOCH
     echo "rebuild: in $clone ($(stat -f -c %T .)), umask $(umask), LC_ALL=$LC_ALL, TZ=$TZ, SOURCE_DATE_EPOCH=$SOURCE_DATE_EPOCH"
     # The release's own command, so that every ./check runs it whole.
-    KELVASH_RELEASE_JOBS=2 packaging/release.sh -DKELVASH_TESTS=OFF > release.log ||
+    KELVASH_RELEASE_JOBS=${KELVASH_RELEASE_JOBS:-2} packaging/release.sh -DKELVASH_TESTS=OFF > release.log ||
         { echo "rebuild: packaging/release.sh failed"; exit 1; }
 }
 
