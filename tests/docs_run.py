@@ -2,9 +2,11 @@
 # SPDX-License-Identifier: MIT
 """The command blocks of README.md and docs/*.md, run as they are written.
 
-A fenced block is a command block when its info string is sh or its first
-line starts with "$ " (a transcript: each "$ " line a command, the lines
-after it what the command prints, standard output and error as they come).
+A fenced block is a command block when its info string is a shell's (sh,
+shell, bash; bat, cmd, powershell, which can only be marked not run) or its
+first line starts with "$ " (a transcript: each "$ " line a command, the
+lines after it what the command prints, standard output and error as they
+come).
 Every command block carries a mark, an HTML comment on the line right
 before its fence:
 
@@ -18,8 +20,8 @@ before its fence:
   <!-- not run: REASON -->            cannot run here, and why
 
 A command block without a mark fails the check. A transcript's output must be
-the block's lines byte for byte; an sh block's output is only shown when it
-fails. The programs of the build under test come first on the PATH; a block
+the block's lines byte for byte; a shell block's output is only shown when it
+fails, and one that starts with "#!" is saved as a script and run. The programs of the build under test come first on the PATH; a block
 that needs a tool that is missing (jq, man) is left out, and the test ends
 with status 77 and names it once every other block has passed.
 
@@ -69,8 +71,15 @@ def blocks(text):
         yield start + 1, info, body, mark.group(1) if mark else None
 
 
+# Info strings of commands to copy: a shell's, run here by sh (bash's by
+# bash), and Windows' shells, which can only be marked not run.
+SHELLS = {"sh": "sh", "shell": "sh", "bash": "bash"}
+WINDOWS_SHELLS = ("bat", "batch", "cmd", "powershell", "ps1", "pwsh")
+
+
 def is_command_block(info, body):
-    return info == "sh" or (len(body) > 0 and body[0].startswith("$ "))
+    return (info in SHELLS or info in WINDOWS_SHELLS
+            or (len(body) > 0 and body[0].startswith("$ ")))
 
 
 def transcript(body):
@@ -133,13 +142,93 @@ FIXTURES = {f.__name__.replace("_", " "): f for f in (submissions, build, mistak
 ROOTED = {"autograder": "/autograder"}
 
 
-def run(command, folder):
+def run(command, folder, shell="sh"):
     env = {k: v for k, v in os.environ.items() if k not in ("NO_COLOR", "TERM", "INSIDE_EMACS")}
     env["PATH"] = f"{bin_dir}{os.pathsep}{env.get('PATH', '')}"
     env["MANWIDTH"] = "80"
-    done = subprocess.run(["sh", "-c", command], cwd=folder, env=env, stdin=subprocess.DEVNULL,
+    done = subprocess.run([shell, "-c", command], cwd=folder, env=env, stdin=subprocess.DEVNULL,
                           stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=60)
     return done.returncode, done.stdout
+
+
+def fixtures_named(words):
+    """The fixtures a mark names, or the words that name none."""
+    names, pending = [], ""
+    for word in words.split():
+        pending = f"{pending} {word}".strip()
+        if pending in FIXTURES:
+            names.append(pending)
+            pending = ""
+    return names, pending
+
+
+def run_block(where, info, body, names, status):
+    """Runs a command block in a fresh folder; what went wrong, or None."""
+    text = "\n".join(body)
+    folder = work / where.replace("/", "_").replace(":", "-")
+    shutil.rmtree(folder, ignore_errors=True)
+    folder.mkdir(parents=True)
+    for fixture in names:
+        FIXTURES[fixture](folder)
+        if fixture in ROOTED:
+            text = text.replace(ROOTED[fixture], str(folder / fixture))
+    shell = SHELLS.get(info, "sh")
+    if info not in SHELLS:
+        steps = transcript(text.split("\n"))
+    elif text.startswith("#!"):
+        script = folder / "script"
+        script.write_text(text + "\n")
+        steps = [(f"{shell} '{script}'", None)]
+    else:
+        steps = [(text, None)]
+    for index, (command, output) in enumerate(steps):
+        want = status if index == len(steps) - 1 else 0
+        try:
+            got, printed = run(command, folder, shell)
+        except subprocess.TimeoutExpired:
+            return f"{where}: `{command}` did not end within 60 s"
+        shown = printed.decode("utf-8", "backslashreplace")
+        if got != want:
+            return f"{where}: `{command}` ended with status {got}, not {want}:\n{shown}"
+        if output is not None and printed != output.encode():
+            return (f"{where}: `{command}` printed otherwise than the page shows:\n"
+                    f"--- the page\n{output}--- the run\n{shown}")
+    return None
+
+
+def check_block(where, page, info, body, mark):
+    """A block's mark checked, and the block run if it says so: what went
+    wrong, what it was skipped for, or neither."""
+    command = is_command_block(info, body)
+    if mark is None:
+        if not command:
+            return None, None
+        return (f"{where}: a command block without a mark: put <!-- run -->, <!-- run with "
+                "FIXTURE -->, <!-- run by TEST --> or <!-- not run: REASON --> on the line "
+                "before it"), None
+    if mark.startswith("not run:"):
+        return (None if mark[len("not run:"):].strip() else f"{where}: 'not run' without a reason"), None
+    if mark.startswith("run by "):
+        test = source_dir / mark[len("run by "):]
+        if not test.is_file() or page.name not in test.read_text():
+            return f"{where}: {mark}: no such test names {page.name}", None
+        return None, None
+    wanted = RUN.match(mark)
+    if not wanted:
+        return f"{where}: a mark that means nothing here: <!-- {mark} -->", None
+    if not command:
+        return f"{where}: only a command block can be run, not a block of {info or 'text'}", None
+    if info in WINDOWS_SHELLS:
+        return f"{where}: a {info} block cannot run here: mark it <!-- not run: needs Windows -->", None
+    names, unknown = fixtures_named(wanted.group(1) or "")
+    if unknown:
+        return f"{where}: no fixture '{unknown}' (there are: {', '.join(FIXTURES)})", None
+    text = "\n".join(body)
+    missing = [t for t in OUTSIDE_TOOLS
+               if re.search(rf"(^|[\s|;&(]){t}\s", text) and shutil.which(t) is None]
+    if missing:
+        return None, f"{where} needs {' and '.join(missing)}, not installed"
+    return run_block(where, info, body, names, int(wanted.group(2) or 0)), None
 
 
 failures = []
@@ -149,77 +238,13 @@ pages = [source_dir / "README.md"] + sorted((source_dir / "docs").glob("*.md"))
 for page in pages:
     name = page.relative_to(source_dir).as_posix()
     for line, info, body, mark in blocks(page.read_text()):
-        where = f"{name}:{line}"
-        if mark is None and not is_command_block(info, body):
-            continue
-        if mark is None:
-            failures.append(f"{where}: a command block without a mark: put <!-- run -->, "
-                            "<!-- run with FIXTURE -->, <!-- run by TEST --> or "
-                            "<!-- not run: REASON --> on the line before it")
-            continue
-        if mark.startswith("not run:"):
-            if not mark[len("not run:"):].strip():
-                failures.append(f"{where}: 'not run' without a reason")
-            continue
-        if mark.startswith("run by "):
-            test = source_dir / mark[len("run by "):]
-            if not test.is_file() or page.name not in test.read_text():
-                failures.append(f"{where}: {mark}: no such test names {page.name}")
-            continue
-        wanted = RUN.match(mark)
-        if not wanted:
-            failures.append(f"{where}: a mark that means nothing here: <!-- {mark} -->")
-            continue
-        fixtures = (wanted.group(1) or "").split()
-        status = int(wanted.group(2) or 0)
-        # Fixture names are words; one of several words is joined back.
-        names, pending = [], ""
-        for word in fixtures:
-            pending = f"{pending} {word}".strip()
-            if pending in FIXTURES:
-                names.append(pending)
-                pending = ""
-        if pending:
-            failures.append(f"{where}: no fixture '{pending}' (there are: {', '.join(FIXTURES)})")
-            continue
-        text = "\n".join(body)
-        missing = [t for t in OUTSIDE_TOOLS if re.search(rf"(^|[\s|;&(]){t}\s", text)
-                   and shutil.which(t) is None]
-        if missing:
-            skipped.append(f"{where} needs {' and '.join(missing)}, not installed")
-            continue
-
-        folder = work / f"{name.replace('/', '_')}-{line}"
-        shutil.rmtree(folder, ignore_errors=True)
-        folder.mkdir(parents=True)
-        for fixture in names:
-            FIXTURES[fixture](folder)
-            if fixture in ROOTED:
-                text = text.replace(ROOTED[fixture], str(folder / fixture))
-        ran += 1
-        if info == "sh":
-            steps = [(text, None)]
-            if body and body[0].startswith("#!"):
-                script = folder / "script"
-                script.write_text(text + "\n")
-                steps = [(f"sh '{script}'", None)]
-        else:
-            steps = transcript(text.split("\n"))
-        for index, (command, output) in enumerate(steps):
-            want = status if index == len(steps) - 1 else 0
-            try:
-                got, printed = run(command, folder)
-            except subprocess.TimeoutExpired:
-                failures.append(f"{where}: `{command}` did not end within 60 s")
-                break
-            shown = printed.decode("utf-8", "backslashreplace")
-            if got != want:
-                failures.append(f"{where}: `{command}` ended with status {got}, not {want}:\n{shown}")
-                break
-            if output is not None and printed != output.encode():
-                failures.append(f"{where}: `{command}` printed otherwise than the page shows:\n"
-                                f"--- the page\n{output}--- the run\n{shown}")
-                break
+        failure, skip = check_block(f"{name}:{line}", page, info, body, mark)
+        if failure:
+            failures.append(failure)
+        elif skip:
+            skipped.append(skip)
+        elif mark is not None and RUN.match(mark):
+            ran += 1
 
 for failure in failures:
     print(failure)
