@@ -215,7 +215,8 @@ if(CPACK_KELVASH_PLAYGROUND_HTML AND NOT EXISTS "${CPACK_KELVASH_PLAYGROUND_HTML
     "${CPACK_KELVASH_PLAYGROUND_HTML}, which is not built yet. Build it first with "
     "\"cmake --workflow --preset web\" in the source folder (Debian's emscripten, "
     "esbuild, nodejs and npm), or configure with -DKELVASH_PLAYGROUND_HTML=<path> "
-    "to name a copy that is, then run cpack again.")
+    "to name a copy that is, then run cpack again; packaging/release.sh builds it and "
+    "every package at once.")
 endif()
 ]] @ONLY)
 # The .tar.gz and the .zip made again in a fixed order with fixed modes,

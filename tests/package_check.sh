@@ -28,6 +28,7 @@ statement='printcal([12+3]);'
 # example/ (in "$1"), the same text (CR LF or not), and a lesson that the
 # kelvash-check "$2"... can use.
 lessons=$(cd "$(dirname "$0")/../examples/lessons" && pwd)
+checker_page=$(cd "$(dirname "$0")/../docs" && pwd)/checker.md
 check_lessons() {
     dir=$1
     shift
@@ -321,6 +322,23 @@ tgz)
     (cd "$top" && env -i bin/kelvash-check tf.txt example/* > "$scratch/check.out" 2>&1) ||
         fail "bin/kelvash-check on the examples: $(cat "$scratch/check.out")"
     check_lessons "$top/lessons" env -i "$top/bin/kelvash-check"
+    # The GitHub Classroom recipe of docs/checker.md on this very archive: its
+    # setup command and its test, in a checkout whose statement adds up to 15
+    # and in one whose does not.
+    setup=$(sed -n 's/^ *setup-command: //p' "$checker_page")
+    test=$(sed -n 's/^ *command: //p' "$checker_page")
+    [ -n "$setup" ] && [ -n "$test" ] || fail "docs/checker.md has no Classroom setup-command or command"
+    for answer in 'printcal([12+3]);:0' 'printcal([12+4]);:1'; do
+        checkout=$scratch/classroom
+        rm -rf "$checkout" && mkdir -p "$checkout/.github"
+        cp "$package" "$checkout/.github/kelvash-static.tar.gz"
+        printf '%s' "${answer%:*}" > "$checkout/tf.txt"
+        status=0
+        (cd "$checkout" && env -i PATH=/usr/bin:/bin sh -c "$setup" && env -i PATH=/usr/bin:/bin sh -c "$test") \
+            > "$scratch/classroom.out" 2>&1 || status=$?
+        [ "$status" = "${answer##*:}" ] ||
+            fail "the Classroom recipe on ${answer%:*} ended with $status: $(cat "$scratch/classroom.out")"
+    done
     ;;
 src)
     # One folder named after the release, the commit's time written in, and

@@ -13,9 +13,9 @@
 #   tests/rebuild_check.sh compare <tree> <clone>   both builds' artefacts compared,
 #                                                   each listed with both sha256
 #
-# The second build makes only what is shipped (no test suite): the native,
-# static, Windows and web presets side by side, two jobs each, so that it
-# fits beside the first build's own suites.
+# The second build makes only what is shipped (no test suite), by
+# packaging/release.sh: the native, static, Windows and web presets side by
+# side, two jobs each, so that it fits beside the first build's own suites.
 set -euo pipefail
 mode=$1
 tree=$(cd "$2" && pwd)
@@ -63,24 +63,9 @@ build() {
     SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
     export SOURCE_DATE_EPOCH
     echo "rebuild: in $clone ($(stat -f -c %T .)), umask $(umask), LC_ALL=$LC_ALL, TZ=$TZ, SOURCE_DATE_EPOCH=$SOURCE_DATE_EPOCH"
-    pids=()
-    for preset in default static windows web; do
-        (cmake --preset "$preset" -DKELVASH_TESTS=OFF && cmake --build --preset "$preset" --parallel 2) \
-            > "build-$preset.log" 2>&1 &
-        pids+=($!)
-    done
-    status=0
-    for pid in "${pids[@]}"; do
-        wait "$pid" || status=1
-    done
-    [ "$status" = 0 ] || { echo "rebuild: a preset failed"; tail -n 30 build-*.log; exit 1; }
-    for dir in build build-static build-windows; do
-        cpack --config "$dir/CPackConfig.cmake" -B "$dir/packages" > "$dir.cpack.log" 2>&1 ||
-            { cat "$dir.cpack.log"; exit 1; }
-    done
-    cmake --build build --target source_package > source_package.log 2>&1 ||
-        { cat source_package.log; exit 1; }
-    packaging/buildinfo.sh write . > /dev/null
+    # The release's own command, so that every ./check runs it whole.
+    KELVASH_RELEASE_JOBS=${KELVASH_RELEASE_JOBS:-2} packaging/release.sh -DKELVASH_TESTS=OFF > release.log ||
+        { echo "rebuild: packaging/release.sh failed"; exit 1; }
 }
 
 compare() {

@@ -2,12 +2,11 @@
 ;; SPDX-License-Identifier: MIT
 ;;
 ;; emacs --batch -q -l init.el -l eglot.el, in the folder of a tf.txt saved
-;; with a final line feed: init.el is the documented setting. Opens tf.txt,
+;; with a final line feed: init.el is the documented setting, which also
+;; keeps Emacs from writing the line feed back when it saves. Opens tf.txt,
 ;; starts eglot as M-x eglot does, waits for flymake's diagnostics, applies the
 ;; quick fix and writes what eglot received to eglot.out.
 (require 'eglot)
-;; Text mode ends a file with a line feed unless told, as the README says.
-(setq mode-require-final-newline nil)
 (find-file "tf.txt")
 (let ((out '())
       (server (apply #'eglot (eglot--guess-contact))))
