@@ -96,6 +96,7 @@ std::string_view text_of_run()
 // The answer being graded, as its diagnoses name it.
 std::string_view answer_name = INPUT_FILE;
 bool answer_is_file = false;  // named by a path, beside which a misnamed file may stand
+bool answer_refused = false;  // a link out of the student's folder, not read
 
 // The faults of the run that just ended, in the order it decided them.
 std::vector<Diagnosis> run_diagnoses()
@@ -103,6 +104,7 @@ std::vector<Diagnosis> run_diagnoses()
     Subject subject;
     subject.name = answer_name;
     subject.path = answer_is_file ? answer_name : std::string_view();
+    subject.link_refused = answer_refused;
     return diagnose(finish_record(), subject);
 }
 
@@ -455,16 +457,19 @@ Attempt grade_run(const Exercise& exercise)
     return exercise.kind == ExerciseKind::fix ? grade_fixed(exercise) : grade_written(exercise);
 }
 
-// The bytes the learner wrote, a CR before a line feed too, on every
-// platform as in the playground: Windows's text mode would drop it. A FIFO
-// is waited on as kelvash waits on one.
-std::FILE* open_answer(const char* path)
+// The prediction in `in`, its first LONGEST_PREDICTION bytes: a FIFO whose
+// writer pauses is waited on, as a run waits on it.
+bool read_prediction(std::FILE* in, std::string& answer)
 {
-#ifdef _WIN32
-    return std::fopen(path, "rb");
-#else
-    return open_waiting(path);
-#endif
+    answer.clear();
+    while (answer.size() < LONGEST_PREDICTION) {
+        const int c = next_char_waiting(in);
+        if (c == EOF) {
+            break;
+        }
+        answer += static_cast<char>(c);
+    }
+    return std::ferror(in) == 0;
 }
 
 void lesson_error(std::vector<LessonError>& errors, int line, std::string message)
@@ -511,6 +516,7 @@ Attempt grade_bytes(const Exercise& exercise, std::string_view answer)
 {
     answer_name = INPUT_FILE;
     answer_is_file = false;
+    answer_refused = false;
     if (exercise.kind == ExerciseKind::predict) {
         return grade_prediction(exercise, answer);
     }
@@ -518,16 +524,42 @@ Attempt grade_bytes(const Exercise& exercise, std::string_view answer)
     return grade_run(exercise);
 }
 
-Attempt grade_file(const Exercise& exercise, const char* path)
+Attempt grade_file(const Exercise& exercise, const char* path, const char* folder)
 {
+    answer_name = path;
+    answer_is_file = true;
+    answer_refused = false;
+    const Found found = look_at(path, folder);
+    // The bytes the learner wrote, a CR before a line feed too, on every
+    // platform as in the playground: Windows's text mode would drop it.
+    std::FILE* in = nullptr;
+    if (found.leaves_folder) {
+        answer_refused = true;
+    } else if (found.kind == Found::Kind::other) {
+        // A terminal or a device would be read for as long as it gives.
+        return failed("not-a-file", std::string(path) +
+                                        " is not a file (a device, a socket): an answer is a "
+                                        "file, which is read, or a FIFO");
+    } else if (found.kind != Found::Kind::missing) {
+        in = open_bounded(path);
+        if (in != nullptr && !is_found_file(in, found)) {
+            std::fclose(in);  // put in its place since: not the answer looked at
+            in = nullptr;
+            answer_refused = true;
+        }
+    }
+    if (answer_refused) {
+        // Told as the checker tells a folder's tf.txt it does not read.
+        input_cannot_open(ELOOP);
+        run_input();
+        return rejected_run();
+    }
     if (exercise.kind == ExerciseKind::predict) {
-        std::FILE* in = open_answer(path);
-        const int not_opened = in == nullptr ? errno : 0;
-        std::string answer(LONGEST_PREDICTION, '\0');
+        const int not_opened = in == nullptr ? (found.error != 0 ? found.error : errno) : 0;
+        std::string answer;
         bool unread = true;
         if (in != nullptr) {
-            answer.resize(std::fread(answer.data(), 1, answer.size(), in));
-            unread = std::ferror(in) != 0;
+            unread = !read_prediction(in, answer);
             std::fclose(in);
         }
         if (!unread) {
@@ -547,12 +579,11 @@ Attempt grade_file(const Exercise& exercise, const char* path)
         }
         return failed("cannot-read", "the answer cannot be read");
     }
-    answer_name = path;
-    answer_is_file = true;
-    std::FILE* in = open_answer(path);
     input_from_file(path);  // where it cannot be opened, the run tells why
     if (in != nullptr) {
         input_from_stream(in);
+    } else if (found.kind == Found::Kind::missing) {
+        input_cannot_open(found.error);
     }
     run_input();
     return grade_run(exercise);
