@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 
 #ifdef _WIN32
@@ -538,8 +539,8 @@ Attempt grade_file(const Exercise& exercise, const char* path, const char* folde
     } else if (found.kind == Found::Kind::other) {
         // A terminal or a device would be read for as long as it gives.
         return failed("not-a-file", std::string(path) +
-                                        " is not a file (a device, a socket): an answer is a "
-                                        "file, which is read, or a FIFO");
+                                        " is a device or a socket, not a file, and is not read; "
+                                        "the answer goes in a file of that name");
     } else if (found.kind != Found::Kind::missing) {
         in = open_bounded(path);
         if (in != nullptr && !is_found_file(in, found)) {
@@ -558,8 +559,10 @@ Attempt grade_file(const Exercise& exercise, const char* path, const char* folde
         const int not_opened = in == nullptr ? (found.error != 0 ? found.error : errno) : 0;
         std::string answer;
         bool unread = true;
+        int not_read = 0;
         if (in != nullptr) {
             unread = !read_prediction(in, answer);
+            not_read = errno;
             std::fclose(in);
         }
         if (!unread) {
@@ -575,9 +578,12 @@ Attempt grade_file(const Exercise& exercise, const char* path, const char* folde
         if (in == nullptr) {
             return not_opened == ENOENT
                        ? failed("no-answer", "there is no answer: the file is not there")
-                       : failed("cannot-open", "the answer cannot be opened");
+                       : failed("cannot-open", std::string("the answer cannot be opened: ") +
+                                                   std::strerror(not_opened));
         }
-        return failed("cannot-read", "the answer cannot be read");
+        // A FIFO whose writer stops says so, as a run would.
+        return failed("cannot-read",
+                      std::string("the answer cannot be read: ") + std::strerror(not_read));
     }
     input_from_file(path);  // where it cannot be opened, the run tells why
     if (in != nullptr) {
