@@ -93,8 +93,10 @@ TEST(InputSteps, WhatTheWalkReadsAheadAndWhatItRefuses)
 {
     const ScratchFolder scratch("read-ahead");
     std::filesystem::create_directories("d/sub");
+    std::filesystem::create_directories("dd");
     ScratchFolder::write_input("printcal(1);");
     std::filesystem::copy_file("tf.txt", "d/sub/x.txt");
+    std::filesystem::copy_file("tf.txt", "dd/x.txt");
     ASSERT_EQ(mkfifo("q", 0600), 0);
     struct Row {
         const char* link;    // d/tf.txt links to it; none: no d/tf.txt
@@ -111,6 +113,8 @@ TEST(InputSteps, WhatTheWalkReadsAheadAndWhatItRefuses)
         {"../tf.txt", "d/tf.txt", false, Ahead::read},
         {"sub/x.txt", "d", false, Ahead::read},
         {"sub/../../tf.txt", "d", false, Ahead::refused},
+        // A folder beside it whose name starts with the folder's is outside.
+        {"../dd/x.txt", "d", false, Ahead::refused},
         {"../q", "d", false, Ahead::refused},
         {"../q", "d", true, Ahead::at_its_turn},
         {"gone.txt", "d", false, Ahead::at_its_turn},
