@@ -4,13 +4,15 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <string>
 
 #ifndef _WIN32
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
+
+#include <array>
+#include <climits>
 #endif
 
 namespace kelvash {
@@ -103,13 +105,8 @@ std::FILE* stream_of_opened(int fd, bool bounded)
 // The path with every link, "." and ".." resolved; empty when it cannot be.
 std::string resolved(const char* path)
 {
-    char* full = realpath(path, nullptr);
-    if (full == nullptr) {
-        return {};
-    }
-    std::string held(full);
-    std::free(full);
-    return held;
+    std::array<char, PATH_MAX> full{};
+    return realpath(path, full.data()) == nullptr ? std::string() : std::string(full.data());
 }
 
 // Whether the resolved path `file` lies inside the resolved `folder`.

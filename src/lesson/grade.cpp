@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "lesson/grade.hpp"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -473,6 +471,59 @@ bool read_prediction(std::FILE* in, std::string& answer)
     return std::ferror(in) == 0;
 }
 
+// Opens the answer that look_at found at `path`, its bytes as they are, a CR
+// before a line feed too, on every platform as in the playground (Windows's
+// text mode would drop it). Null when it is not opened: with `not_opened`
+// set when it cannot be, with answer_refused set when it is a link out of
+// the student's folder or a file put in the place of the one looked at.
+std::FILE* open_answer(const char* path, const Found& found, int& not_opened)
+{
+    answer_refused = found.leaves_folder;
+    if (answer_refused || found.kind == Found::Kind::missing) {
+        return nullptr;
+    }
+    std::FILE* in = open_bounded(path);
+    not_opened = in == nullptr ? errno : 0;
+    if (in != nullptr && !is_found_file(in, found)) {
+        std::fclose(in);
+        answer_refused = true;
+        return nullptr;
+    }
+    return in;
+}
+
+// The prediction in `in`, the answer file that look_at found at `path`;
+// null when it could not be opened, for the reason `not_opened`.
+Attempt grade_predicted(const Exercise& exercise, const char* path, const Found& found,
+                        std::FILE* in, int not_opened)
+{
+    // Linux opens a folder and fails to read it; Windows fails to open it.
+    if (found.kind == Found::Kind::folder) {
+        if (in != nullptr) {
+            std::fclose(in);
+        }
+        return failed(
+            "is-a-folder",
+            std::string(path) + " is a folder; the prediction goes in a file of that name");
+    }
+    if (in == nullptr) {
+        return not_opened == ENOENT
+                   ? failed("no-answer", "there is no answer: the file is not there")
+                   : failed("cannot-open", std::string("the answer cannot be opened: ") +
+                                               std::strerror(not_opened));
+    }
+    std::string answer;
+    const bool read = read_prediction(in, answer);
+    const int not_read = errno;
+    std::fclose(in);
+    if (!read) {
+        // A FIFO whose writer stops says so, as a run would.
+        return failed("cannot-read",
+                      std::string("the answer cannot be read: ") + std::strerror(not_read));
+    }
+    return grade_prediction(exercise, answer);
+}
+
 void lesson_error(std::vector<LessonError>& errors, int line, std::string message)
 {
     errors.push_back({line, 1, std::move(message)});
@@ -531,24 +582,14 @@ Attempt grade_file(const Exercise& exercise, const char* path, const char* folde
     answer_is_file = true;
     answer_refused = false;
     const Found found = look_at(path, folder);
-    // The bytes the learner wrote, a CR before a line feed too, on every
-    // platform as in the playground: Windows's text mode would drop it.
-    std::FILE* in = nullptr;
-    if (found.leaves_folder) {
-        answer_refused = true;
-    } else if (found.kind == Found::Kind::other) {
+    if (!found.leaves_folder && found.kind == Found::Kind::other) {
         // A terminal or a device would be read for as long as it gives.
         return failed("not-a-file", std::string(path) +
                                         " is a device or a socket, not a file, and is not read; "
                                         "the answer goes in a file of that name");
-    } else if (found.kind != Found::Kind::missing) {
-        in = open_bounded(path);
-        if (in != nullptr && !is_found_file(in, found)) {
-            std::fclose(in);  // put in its place since: not the answer looked at
-            in = nullptr;
-            answer_refused = true;
-        }
     }
+    int not_opened = found.error;
+    std::FILE* in = open_answer(path, found, not_opened);
     if (answer_refused) {
         // Told as the checker tells a folder's tf.txt it does not read.
         input_cannot_open(ELOOP);
@@ -556,34 +597,7 @@ Attempt grade_file(const Exercise& exercise, const char* path, const char* folde
         return rejected_run();
     }
     if (exercise.kind == ExerciseKind::predict) {
-        const int not_opened = in == nullptr ? (found.error != 0 ? found.error : errno) : 0;
-        std::string answer;
-        bool unread = true;
-        int not_read = 0;
-        if (in != nullptr) {
-            unread = !read_prediction(in, answer);
-            not_read = errno;
-            std::fclose(in);
-        }
-        if (!unread) {
-            return grade_prediction(exercise, answer);
-        }
-        // Linux opens a folder and fails to read it; Windows fails to open it.
-        struct stat info {};
-        if (stat(path, &info) == 0 && S_ISDIR(info.st_mode)) {
-            return failed("is-a-folder", std::string(path) +
-                                             " is a folder; the prediction goes in a file of "
-                                             "that name");
-        }
-        if (in == nullptr) {
-            return not_opened == ENOENT
-                       ? failed("no-answer", "there is no answer: the file is not there")
-                       : failed("cannot-open", std::string("the answer cannot be opened: ") +
-                                                   std::strerror(not_opened));
-        }
-        // A FIFO whose writer stops says so, as a run would.
-        return failed("cannot-read",
-                      std::string("the answer cannot be read: ") + std::strerror(not_read));
+        return grade_predicted(exercise, path, found, in, not_opened);
     }
     input_from_file(path);  // where it cannot be opened, the run tells why
     if (in != nullptr) {

@@ -130,9 +130,9 @@ void give_input(Steps& steps, std::string_view path, bool follow_links)
     step.kind = Step::Kind::input;
     step.path.assign(path);
     step.from_folder = false;
-    step.ahead_read = path == "-" ? Ahead::at_its_turn
-                                  : read_input_ahead(path, follow_links, step.file,
-                                                     step.from_folder, step.ahead);
+    step.ahead_read =
+        path == "-" ? Ahead::at_its_turn
+                    : read_input_ahead(path, follow_links, step.file, step.from_folder, step.ahead);
     steps.give();
     // Its run reads standard input, which a list may be too.
     if (path == "-") {
@@ -276,7 +276,7 @@ int main(int argc, char** argv)
     }
     if (options.lesson != nullptr) {
         return finish_output(PROGRAM, check_lesson(options.lesson, options.format, options.paths,
-                                                         options.follow_links));
+                                                   options.follow_links));
     }
     // Thousands of inputs make many short lines: fewer, larger writes, but
     // a terminal sees each line as it comes.

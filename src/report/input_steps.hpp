@@ -28,7 +28,8 @@ struct Step {
     std::string path;          // as given
     std::string file;          // the file it stands for
     bool from_folder = false;  // `file` is the tf.txt in the folder `path`
-    Ahead ahead_read = Ahead::at_its_turn;  // read ahead into `ahead`, or why not
+    // Read ahead into `ahead`, or why not.
+    Ahead ahead_read = Ahead::at_its_turn;
     ReadAhead ahead;
     std::string problem;  // a line, with its line feed
     Lists lists = Lists::read;

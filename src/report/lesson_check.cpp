@@ -43,8 +43,9 @@ bool read_lesson(const char* path, std::string& text)
     std::fclose(in);
     if (failed) {
         // A wait that ran out says so; a folder, say, is only not read.
+        const char* why = reason == ETIMEDOUT ? std::strerror(reason) : nullptr;
         std::fprintf(stderr, "%s: cannot read '%s'%s%s\n", PROGRAM, path,
-                     reason == ETIMEDOUT ? ": " : "", reason == ETIMEDOUT ? std::strerror(reason) : "");
+                     why != nullptr ? ": " : "", why != nullptr ? why : "");
         return false;
     }
     if (text.size() > LONGEST_LESSON) {

@@ -99,8 +99,8 @@ TEST(InputSteps, WhatTheWalkReadsAheadAndWhatItRefuses)
     std::filesystem::copy_file("tf.txt", "dd/x.txt");
     ASSERT_EQ(mkfifo("q", 0600), 0);
     struct Row {
-        const char* link;    // d/tf.txt links to it; none: no d/tf.txt
-        const char* path;    // as given
+        const char* link;  // d/tf.txt links to it; none: no d/tf.txt
+        const char* path;  // as given
         bool follow_links;
         Ahead ahead;
     };
