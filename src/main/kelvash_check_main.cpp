@@ -81,12 +81,18 @@ void check(Run& run, Step& step)
         // now, its turn come, and tells why it cannot.
         checked.shown = step.file;
         input_from_file(step.file.c_str());
+        bool refused = step.ahead_read == Ahead::refused;
         if (step.ahead_read == Ahead::read) {
             input_from_memory({step.ahead.bytes, static_cast<std::size_t>(step.ahead.got)});
-        } else if (step.ahead_read == Ahead::refused ||
-                   (step.from_folder && !run.options.follow_links &&
-                    leaves_folder(step.path, step.file))) {
+        } else if (!refused && step.from_folder && !run.options.follow_links) {
             // Looked at again: a link may have been put there since the walk.
+            if (std::FILE* in = open_folder_input(step.path, step.file, refused)) {
+                input_from_stream(in);
+            } else if (!refused) {
+                input_cannot_open(errno);
+            }
+        }
+        if (refused) {
             checked.link_refused = true;
             input_cannot_open(ELOOP);
         }

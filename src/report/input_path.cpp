@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 
 #include "core/diagnosis.hpp"
 #include "core/input.hpp"
@@ -61,9 +62,21 @@ void file_of(std::string_view path, std::string& file, bool& from_folder)
     }
 }
 
-bool leaves_folder(std::string_view path, const std::string& file)
+std::FILE* open_folder_input(std::string_view path, const std::string& file, bool& refused)
 {
-    return look_at(file.c_str(), std::string(path).c_str()).leaves_folder;
+    const Found found = look_at(file.c_str(), std::string(path).c_str());
+    refused = found.leaves_folder;
+    if (refused || found.kind == Found::Kind::missing) {
+        errno = found.error;
+        return nullptr;
+    }
+    std::FILE* in = open_waiting(file.c_str());
+    if (in != nullptr && !is_found_file(in, found)) {
+        std::fclose(in);
+        refused = true;
+        return nullptr;
+    }
+    return in;
 }
 
 Ahead read_input_ahead(std::string_view path, bool follow_links, std::string& file,

@@ -32,9 +32,12 @@ enum class Ahead {
 Ahead read_input_ahead(std::string_view path, bool follow_links, std::string& file,
                        bool& from_folder, ReadAhead& ahead);
 
-// Whether the tf.txt of the folder `path` is a symbolic link whose target
-// lies outside the folder.
-bool leaves_folder(std::string_view path, const std::string& file);
+// Opens, its turn come, `file`, the tf.txt of the folder `path` that was not
+// read ahead (a FIFO, a device, a file not there), as open_waiting opens it.
+// Null, with errno set, when it cannot be opened, and with `refused` set
+// when it is a link out of the folder, or a file put in the place of the one
+// looked at.
+std::FILE* open_folder_input(std::string_view path, const std::string& file, bool& refused);
 
 }  // namespace kelvash
 
