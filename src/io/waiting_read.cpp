@@ -227,4 +227,17 @@ int next_char_waiting(std::FILE* in)
 
 #endif
 
+bool read_waiting(std::FILE* in, std::size_t most, std::string& into)
+{
+    into.clear();
+    while (into.size() < most) {
+        const int c = next_char_waiting(in);
+        if (c == EOF) {
+            break;
+        }
+        into += static_cast<char>(c);
+    }
+    return std::ferror(in) == 0;
+}
+
 }  // namespace kelvash

@@ -5,7 +5,9 @@
 // read as stdio reads it.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
+#include <string>
 
 namespace kelvash {
 
@@ -61,5 +63,9 @@ bool open_ahead(const char* path, const Found& found, ReadAhead& ahead);
 // getc, but a pipe with nothing to read yet is waited on for a bounded time;
 // one that stays silent ends like a failed read, with errno ETIMEDOUT.
 int next_char_waiting(std::FILE* in);
+
+// Sets `into` to the bytes of `in`, `most` at most, read through
+// next_char_waiting. False, with errno set, when a read failed.
+bool read_waiting(std::FILE* in, std::size_t most, std::string& into);
 
 }  // namespace kelvash

@@ -456,21 +456,6 @@ Attempt grade_run(const Exercise& exercise)
     return exercise.kind == ExerciseKind::fix ? grade_fixed(exercise) : grade_written(exercise);
 }
 
-// The prediction in `in`, its first LONGEST_PREDICTION bytes: a FIFO whose
-// writer pauses is waited on, as a run waits on it.
-bool read_prediction(std::FILE* in, std::string& answer)
-{
-    answer.clear();
-    while (answer.size() < LONGEST_PREDICTION) {
-        const int c = next_char_waiting(in);
-        if (c == EOF) {
-            break;
-        }
-        answer += static_cast<char>(c);
-    }
-    return std::ferror(in) == 0;
-}
-
 // Opens the answer that look_at found at `path`, its bytes as they are, a CR
 // before a line feed too, on every platform as in the playground (Windows's
 // text mode would drop it). Null when it is not opened: with `not_opened`
@@ -512,8 +497,9 @@ Attempt grade_predicted(const Exercise& exercise, const char* path, const Found&
                    : failed("cannot-open", std::string("the answer cannot be opened: ") +
                                                std::strerror(not_opened));
     }
+    // A FIFO whose writer pauses is waited on, as a run waits on it.
     std::string answer;
-    const bool read = read_prediction(in, answer);
+    const bool read = read_waiting(in, LONGEST_PREDICTION, answer);
     const int not_read = errno;
     std::fclose(in);
     if (!read) {

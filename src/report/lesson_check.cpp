@@ -33,13 +33,8 @@ bool read_lesson(const char* path, std::string& text)
         std::fprintf(stderr, "%s: cannot open '%s': %s\n", PROGRAM, path, std::strerror(errno));
         return false;
     }
-    text.clear();
-    int c = 0;
-    while (text.size() <= LONGEST_LESSON && (c = next_char_waiting(in)) != EOF) {
-        text += static_cast<char>(c);
-    }
+    const bool failed = !read_waiting(in, LONGEST_LESSON + 1, text);
     const int reason = errno;
-    const bool failed = std::ferror(in) != 0;
     std::fclose(in);
     if (failed) {
         // A wait that ran out says so; a folder, say, is only not read.
