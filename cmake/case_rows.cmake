@@ -10,9 +10,10 @@
 # stdout and stderr (the expected files, null when absent), status, the
 # same three where Windows gives otherwise (stdout_windows, stderr_windows,
 # status_windows, null when it does not), and what a runner has to set up:
-# link (the path tf.txt links to), terminal, output_to, stdin, stream, fifo
-# (each null when the case has none; link, output_to, stream and fifo as
-# written).
+# link (the path tf.txt links to), links (more links to make, a line each:
+# the link's path in the run's folder and its target), terminal, output_to,
+# stdin, stream, fifo (each null when the case has none; link, links,
+# output_to, stream and fifo as written).
 
 # The lines of a case's table file as a list; an empty line is an empty
 # item, and a missing file is one empty item.
@@ -111,6 +112,7 @@ function(kelvash_case_rows cases_dir out_file)
     kelvash_case_file("${dir}" stdout.windows path stdout_windows)
     kelvash_case_file("${dir}" stderr.windows path stderr_windows)
     kelvash_case_file("${dir}" link text link)
+    kelvash_case_file("${dir}" links text links)
     kelvash_case_file("${dir}" stdin path stdin)
     kelvash_case_file("${dir}" output-to text output_to)
     kelvash_case_file("${dir}" stream text stream)
@@ -140,7 +142,7 @@ function(kelvash_case_rows cases_dir out_file)
         list(APPEND rows "{\"name\": ${name_json}, \"case\": ${case_json}, \"dir\": ${dir_json},\
  \"command\": ${command_json}, \"env\": ${env_json}, \"input\": ${input}, \"stdout\": ${stdout},\
  \"stderr\": ${stderr}, \"status\": ${status}, \"stdout_windows\": ${stdout_windows},\
- \"stderr_windows\": ${stderr_windows}, \"status_windows\": ${status_windows}, \"link\": ${link},\
+ \"stderr_windows\": ${stderr_windows}, \"status_windows\": ${status_windows}, \"link\": ${link}, \"links\": ${links},\
  \"terminal\": ${terminal}, \"output_to\": ${output_to}, \"stdin\": ${stdin}, \"stream\": ${stream},\
  \"fifo\": ${fifo}}")
       endforeach()

@@ -37,7 +37,7 @@ file(READ "${ROWS}" rows)
 string(JSON row GET "${rows}" ${ROW})
 # Each field of the row as row_<field>: a null one is empty, a flag ON or OFF.
 foreach(field name dir command env input stdout stderr status stdout_windows stderr_windows
-    status_windows link terminal output_to stdin stream fifo)
+    status_windows link links terminal output_to stdin stream fifo)
   string(JSON row_${field} GET "${row}" ${field})
 endforeach()
 if(WINDOWS)
@@ -67,6 +67,20 @@ elseif(row_input STREQUAL "file" OR row_input STREQUAL "folder")
   if(placeholders)
     file(REMOVE ${placeholders})
   endif()
+endif()
+
+# The case's further links, each line "PATH TARGET", made inside the run's
+# folder (a folder on the way made too): the source holds no link.
+if(NOT row_links STREQUAL "")
+  string(REPLACE "\n" ";" link_lines "${row_links}")
+  foreach(line IN LISTS link_lines)
+    separate_arguments(words UNIX_COMMAND "${line}")
+    list(GET words 0 link_path)
+    list(GET words 1 link_target)
+    get_filename_component(link_folder "${run_dir}/${link_path}" DIRECTORY)
+    file(MAKE_DIRECTORY "${link_folder}")
+    file(CREATE_LINK "${link_target}" "${run_dir}/${link_path}" SYMBOLIC)
+  endforeach()
 endif()
 
 separate_arguments(command UNIX_COMMAND "${row_command}")

@@ -42,6 +42,9 @@ constexpr FaultInfo FAULTS[] = {
     },
     {Fault::is_a_folder, "is-a-folder", "{what}: {error}",
      "{file} is a folder; the statement goes in a file of that name"},
+    {Fault::link_outside_folder, "link-outside-folder", "not read: a link out of the folder",
+     "{file} is a symbolic link to a file outside the folder, which is read only when asked: "
+     "kelvash-check --follow-links"},
     {Fault::name_doubled_extension, "name-doubled-extension", "{what}: {error}",
      "there is a file {sibling}: Windows hides known extensions, so a file saved as tf.txt "
      "can be named tf.txt.txt; rename it{rename}"},
@@ -720,7 +723,9 @@ class Diagnoser {
         const RunOutcome& r = outcome_;
         const int error = r.error_number;
         Fault fault = r.cannot_open ? Fault::cannot_open : Fault::cannot_read;
-        if (error == EISDIR) {
+        if (subject_.link_refused) {
+            fault = Fault::link_outside_folder;
+        } else if (error == EISDIR) {
             fault = Fault::is_a_folder;
         } else if (r.cannot_open && (error == EACCES || error == EPERM)) {
             fault = Fault::permission_denied;

@@ -25,6 +25,7 @@ enum class Fault : std::uint8_t {
     not_found,
     permission_denied,
     is_a_folder,
+    link_outside_folder,
     name_doubled_extension,
     name_case,
     cannot_read,
@@ -106,6 +107,8 @@ struct Subject {
     // for none (the playground has no folder to look in).
     std::string_view path;
     bool from_folder = false;  // the user named a folder, whose tf.txt this is
+    // The file, picked inside a folder, is a link out of it: it was not read.
+    bool link_refused = false;
 };
 
 // The diagnoses of the finished run, one for each rejection, in the order

@@ -1,13 +1,18 @@
 // SPDX-License-Identifier: MIT
 #include "io/waiting_read.hpp"
 
+#include <sys/stat.h>
+
 #include <cerrno>
+#include <string>
 
 #ifndef _WIN32
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/stat.h>
 #include <unistd.h>
+
+#include <array>
+#include <climits>
 #endif
 
 namespace kelvash {
@@ -24,14 +29,33 @@ int next_char_waiting(std::FILE* in)
     return std::getc(in);
 }
 
-bool open_ahead(const char* /*path*/, ReadAhead& /*ahead*/)
+Found look_at(const char* path, const char* /*folder*/)
 {
-    return false;
+    Found found;
+    struct stat info {};
+    if (stat(path, &info) != 0) {
+        found.error = errno;
+        return found;
+    }
+    found.kind = S_ISREG(info.st_mode)   ? Found::Kind::regular
+                 : S_ISDIR(info.st_mode) ? Found::Kind::folder
+                                         : Found::Kind::other;
+    return found;
 }
 
-std::FILE* stream_left_open(ReadAhead& /*ahead*/)
+bool is_found_file(std::FILE* /*in*/, const Found& /*found*/)
 {
-    return nullptr;
+    return true;
+}
+
+std::FILE* open_bounded(const char* path)
+{
+    return std::fopen(path, "rb");
+}
+
+bool open_ahead(const char* /*path*/, const Found& /*found*/, ReadAhead& /*ahead*/)
+{
+    return false;
 }
 
 #else
@@ -55,15 +79,16 @@ bool wait_for_pipe(int fd)
 }
 
 // A stream of a file opened without waiting: a FIFO waited on for its
-// writer, a device read as it would block. Null, with errno set and the file
-// closed, when it cannot be used.
-std::FILE* stream_of_opened(int fd)
+// writer; a device read as it would block, or with `bounded`, left to
+// next_char_waiting. Null, with errno set and the file closed, when it cannot
+// be used.
+std::FILE* stream_of_opened(int fd, bool bounded)
 {
     struct stat info {};
     bool usable = fstat(fd, &info) == 0;
     if (usable && S_ISFIFO(info.st_mode)) {
         usable = wait_for_pipe(fd);
-    } else if (usable && !S_ISREG(info.st_mode)) {
+    } else if (usable && !S_ISREG(info.st_mode) && !bounded) {
         // A regular file never makes a reader wait, so O_NONBLOCK changes
         // nothing there; a device is read as it would block.
         usable = fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0;
@@ -77,6 +102,29 @@ std::FILE* stream_of_opened(int fd)
     return in;
 }
 
+// The path with every link, "." and ".." resolved; empty when it cannot be.
+std::string resolved(const char* path)
+{
+    std::array<char, PATH_MAX> full{};
+    return realpath(path, full.data()) == nullptr ? std::string() : std::string(full.data());
+}
+
+// Whether the resolved path `file` lies inside the resolved `folder`.
+bool is_inside(const std::string& folder, const std::string& file)
+{
+    if (folder.empty() || file.size() <= folder.size() ||
+        file.compare(0, folder.size(), folder) != 0) {
+        return false;
+    }
+    return folder.back() == '/' || file[folder.size()] == '/';
+}
+
+bool is_same(const struct stat& info, const Found& found)
+{
+    return static_cast<unsigned long long>(info.st_dev) == found.device &&
+           static_cast<unsigned long long>(info.st_ino) == found.inode;
+}
+
 }  // namespace
 
 // A FIFO opened the usual way blocks until some program opens it for
@@ -88,45 +136,74 @@ std::FILE* open_waiting(const char* path)
     if (fd < 0) {
         return nullptr;
     }
-    return stream_of_opened(fd);
+    return stream_of_opened(fd, false);
 }
 
-bool open_ahead(const char* path, ReadAhead& ahead)
+std::FILE* open_bounded(const char* path)
+{
+    // A terminal opened here never becomes the process's own.
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        return nullptr;
+    }
+    return stream_of_opened(fd, true);
+}
+
+Found look_at(const char* path, const char* folder)
+{
+    Found found;
+    struct stat info {};
+    if (lstat(path, &info) != 0) {
+        found.error = errno;
+        return found;
+    }
+    if (S_ISLNK(info.st_mode)) {
+        // A link that leads nowhere is a file that is not there.
+        if (stat(path, &info) != 0) {
+            found.error = errno;
+            return found;
+        }
+        // Both resolved, so that neither "..", nor a link among the folders
+        // on the way, nor a link to a link takes the file out unseen.
+        found.leaves_folder = folder != nullptr && !is_inside(resolved(folder), resolved(path));
+    }
+    found.kind = S_ISREG(info.st_mode)    ? Found::Kind::regular
+                 : S_ISFIFO(info.st_mode) ? Found::Kind::fifo
+                 : S_ISDIR(info.st_mode)  ? Found::Kind::folder
+                                          : Found::Kind::other;
+    found.device = static_cast<unsigned long long>(info.st_dev);
+    found.inode = static_cast<unsigned long long>(info.st_ino);
+    return found;
+}
+
+bool is_found_file(std::FILE* in, const Found& found)
+{
+    // A file that cannot be asked is left to its read to tell.
+    struct stat info {};
+    return fstat(fileno(in), &info) != 0 || is_same(info, found);
+}
+
+bool open_ahead(const char* path, const Found& found, ReadAhead& ahead)
 {
     ahead.got = -1;
-    ahead.fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (ahead.fd < 0) {
+    if (found.kind != Found::Kind::regular) {
         return false;
     }
-    // A folder is left to the run, which may find the tf.txt in it.
+    // Without waiting, should a FIFO have been put in its place since.
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return false;
+    }
     struct stat info {};
-    if (fstat(ahead.fd, &info) != 0 || S_ISDIR(info.st_mode)) {
-        close(ahead.fd);
-        ahead.fd = -1;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || !is_same(info, found)) {
+        close(fd);
         return false;
-    }
-    if (!S_ISREG(info.st_mode)) {
-        return true;
     }
     // A read of a regular file comes short only at its end.
-    const ssize_t got = read(ahead.fd, ahead.bytes, sizeof ahead.bytes);
-    close(ahead.fd);
-    ahead.fd = -1;
+    const ssize_t got = read(fd, ahead.bytes, sizeof ahead.bytes);
+    close(fd);
     ahead.got = static_cast<int>(got);
     return got >= 0;
-}
-
-std::FILE* stream_left_open(ReadAhead& ahead)
-{
-    const int fd = ahead.fd;
-    ahead.fd = -1;
-    std::FILE* in = stream_of_opened(fd);
-    if (in != nullptr) {
-        // As open_input gives its streams: a little over what is read.
-        static char buffer[ReadAhead::SIZE];
-        std::setvbuf(in, buffer, _IOFBF, sizeof buffer);
-    }
-    return in;
 }
 
 // getc, but a pipe with nothing to read yet is waited on for a bounded time;
@@ -149,5 +226,18 @@ int next_char_waiting(std::FILE* in)
 }
 
 #endif
+
+bool read_waiting(std::FILE* in, std::size_t most, std::string& into)
+{
+    into.clear();
+    while (into.size() < most) {
+        const int c = next_char_waiting(in);
+        if (c == EOF) {
+            break;
+        }
+        into += static_cast<char>(c);
+    }
+    return std::ferror(in) == 0;
+}
 
 }  // namespace kelvash

@@ -5,7 +5,9 @@
 // read as stdio reads it.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
+#include <string>
 
 namespace kelvash {
 
@@ -13,30 +15,57 @@ namespace kelvash {
 // cannot be opened, or when it is a FIFO that no writer opened in time.
 std::FILE* open_waiting(const char* path);
 
+// What stands at a path, looked at before it is opened: a FIFO or a device
+// is opened only when it is to be read, as opening one may wake its writer
+// or do more.
+struct Found {
+    enum class Kind { missing, regular, fifo, folder, other };
+    Kind kind = Kind::missing;
+    int error = 0;  // errno, for a path where nothing is found
+    // A symbolic link whose target lies outside the folder it was picked in.
+    bool leaves_folder = false;
+    // Which file it is, to know it again once opened.
+    unsigned long long device = 0;
+    unsigned long long inode = 0;
+};
+
+// Looks at `path` without opening it. With `folder` (the folder the file was
+// picked in, not null), a symbolic link is followed to where it leads, and
+// told when that is outside the folder. Windows, where a link takes rights a
+// student seldom has, is not asked about links.
+Found look_at(const char* path, const char* folder);
+
+// Whether the open stream `in` is the file that look_at found, and not one
+// put in its place since.
+bool is_found_file(std::FILE* in, const Found& found);
+
+// Opens `path` to read its bytes as they are (binary mode on Windows). A
+// FIFO is waited on as open_waiting waits on one, and every file that could
+// keep a reader waiting (a FIFO, a terminal or another device) is read
+// through next_char_waiting for a bounded time only.
+std::FILE* open_bounded(const char* path);
+
 // What a front end that reads many files found of one before its run: a
 // regular file's first bytes, more than a run ever reads, read at once with
-// one call (the file already closed; the run reads them from memory), or a
-// file of another kind left open unread, so that the writer of a FIFO sees
-// one reader only.
+// one call (the file already closed; the run reads them from memory).
 struct ReadAhead {
     static constexpr int SIZE = 128;
     int got = -1;  // the bytes read of a regular file, or -1
-    int fd = -1;   // the file left open, or -1
     char bytes[SIZE] = {};
 };
 
-// Opens `path` without waiting and fills `ahead`. False, with nothing
-// reported, when it cannot be opened or read, and on Windows (whose text
-// mode the C runtime's own stream gives): the run then opens it the usual way.
-bool open_ahead(const char* path, ReadAhead& ahead);
-
-// The stream of a file that open_ahead left open, a FIFO waited on as
-// open_waiting waits; null, with errno set, when it cannot be used. One such
-// stream is open at a time.
-std::FILE* stream_left_open(ReadAhead& ahead);
+// Reads ahead the regular file that look_at found at `path`. False, with
+// nothing reported, when it cannot be opened or read, when it is not the file
+// found, and on Windows (whose text mode the C runtime's own stream gives):
+// the run then opens it the usual way.
+bool open_ahead(const char* path, const Found& found, ReadAhead& ahead);
 
 // getc, but a pipe with nothing to read yet is waited on for a bounded time;
 // one that stays silent ends like a failed read, with errno ETIMEDOUT.
 int next_char_waiting(std::FILE* in);
+
+// Sets `into` to the bytes of `in`, `most` at most, read through
+// next_char_waiting. False, with errno set, when a read failed.
+bool read_waiting(std::FILE* in, std::size_t most, std::string& into);
 
 }  // namespace kelvash

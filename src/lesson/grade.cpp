@@ -1,12 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "lesson/grade.hpp"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 
 #ifdef _WIN32
@@ -96,6 +95,7 @@ std::string_view text_of_run()
 // The answer being graded, as its diagnoses name it.
 std::string_view answer_name = INPUT_FILE;
 bool answer_is_file = false;  // named by a path, beside which a misnamed file may stand
+bool answer_refused = false;  // a link out of the student's folder, not read
 
 // The faults of the run that just ended, in the order it decided them.
 std::vector<Diagnosis> run_diagnoses()
@@ -103,6 +103,7 @@ std::vector<Diagnosis> run_diagnoses()
     Subject subject;
     subject.name = answer_name;
     subject.path = answer_is_file ? answer_name : std::string_view();
+    subject.link_refused = answer_refused;
     return diagnose(finish_record(), subject);
 }
 
@@ -455,16 +456,58 @@ Attempt grade_run(const Exercise& exercise)
     return exercise.kind == ExerciseKind::fix ? grade_fixed(exercise) : grade_written(exercise);
 }
 
-// The bytes the learner wrote, a CR before a line feed too, on every
-// platform as in the playground: Windows's text mode would drop it. A FIFO
-// is waited on as kelvash waits on one.
-std::FILE* open_answer(const char* path)
+// Opens the answer that look_at found at `path`, its bytes as they are, a CR
+// before a line feed too, on every platform as in the playground (Windows's
+// text mode would drop it). Null when it is not opened: with `not_opened`
+// set when it cannot be, with answer_refused set when it is a link out of
+// the student's folder or a file put in the place of the one looked at.
+std::FILE* open_answer(const char* path, const Found& found, int& not_opened)
 {
-#ifdef _WIN32
-    return std::fopen(path, "rb");
-#else
-    return open_waiting(path);
-#endif
+    answer_refused = found.leaves_folder;
+    if (answer_refused || found.kind == Found::Kind::missing) {
+        return nullptr;
+    }
+    std::FILE* in = open_bounded(path);
+    not_opened = in == nullptr ? errno : 0;
+    if (in != nullptr && !is_found_file(in, found)) {
+        std::fclose(in);
+        answer_refused = true;
+        return nullptr;
+    }
+    return in;
+}
+
+// The prediction in `in`, the answer file that look_at found at `path`;
+// null when it could not be opened, for the reason `not_opened`.
+Attempt grade_predicted(const Exercise& exercise, const char* path, const Found& found,
+                        std::FILE* in, int not_opened)
+{
+    // Linux opens a folder and fails to read it; Windows fails to open it.
+    if (found.kind == Found::Kind::folder) {
+        if (in != nullptr) {
+            std::fclose(in);
+        }
+        return failed(
+            "is-a-folder",
+            std::string(path) + " is a folder; the prediction goes in a file of that name");
+    }
+    if (in == nullptr) {
+        return not_opened == ENOENT
+                   ? failed("no-answer", "there is no answer: the file is not there")
+                   : failed("cannot-open", std::string("the answer cannot be opened: ") +
+                                               std::strerror(not_opened));
+    }
+    // A FIFO whose writer pauses is waited on, as a run waits on it.
+    std::string answer;
+    const bool read = read_waiting(in, LONGEST_PREDICTION, answer);
+    const int not_read = errno;
+    std::fclose(in);
+    if (!read) {
+        // A FIFO whose writer stops says so, as a run would.
+        return failed("cannot-read",
+                      std::string("the answer cannot be read: ") + std::strerror(not_read));
+    }
+    return grade_prediction(exercise, answer);
 }
 
 void lesson_error(std::vector<LessonError>& errors, int line, std::string message)
@@ -511,6 +554,7 @@ Attempt grade_bytes(const Exercise& exercise, std::string_view answer)
 {
     answer_name = INPUT_FILE;
     answer_is_file = false;
+    answer_refused = false;
     if (exercise.kind == ExerciseKind::predict) {
         return grade_prediction(exercise, answer);
     }
@@ -518,41 +562,34 @@ Attempt grade_bytes(const Exercise& exercise, std::string_view answer)
     return grade_run(exercise);
 }
 
-Attempt grade_file(const Exercise& exercise, const char* path)
+Attempt grade_file(const Exercise& exercise, const char* path, const char* folder)
 {
-    if (exercise.kind == ExerciseKind::predict) {
-        std::FILE* in = open_answer(path);
-        const int not_opened = in == nullptr ? errno : 0;
-        std::string answer(LONGEST_PREDICTION, '\0');
-        bool unread = true;
-        if (in != nullptr) {
-            answer.resize(std::fread(answer.data(), 1, answer.size(), in));
-            unread = std::ferror(in) != 0;
-            std::fclose(in);
-        }
-        if (!unread) {
-            return grade_prediction(exercise, answer);
-        }
-        // Linux opens a folder and fails to read it; Windows fails to open it.
-        struct stat info {};
-        if (stat(path, &info) == 0 && S_ISDIR(info.st_mode)) {
-            return failed("is-a-folder", std::string(path) +
-                                             " is a folder; the prediction goes in a file of "
-                                             "that name");
-        }
-        if (in == nullptr) {
-            return not_opened == ENOENT
-                       ? failed("no-answer", "there is no answer: the file is not there")
-                       : failed("cannot-open", "the answer cannot be opened");
-        }
-        return failed("cannot-read", "the answer cannot be read");
-    }
     answer_name = path;
     answer_is_file = true;
-    std::FILE* in = open_answer(path);
+    answer_refused = false;
+    const Found found = look_at(path, folder);
+    if (!found.leaves_folder && found.kind == Found::Kind::other) {
+        // A terminal or a device would be read for as long as it gives.
+        return failed("not-a-file", std::string(path) +
+                                        " is a device or a socket, not a file, and is not read; "
+                                        "the answer goes in a file of that name");
+    }
+    int not_opened = found.error;
+    std::FILE* in = open_answer(path, found, not_opened);
+    if (answer_refused) {
+        // Told as the checker tells a folder's tf.txt it does not read.
+        input_cannot_open(ELOOP);
+        run_input();
+        return rejected_run();
+    }
+    if (exercise.kind == ExerciseKind::predict) {
+        return grade_predicted(exercise, path, found, in, not_opened);
+    }
     input_from_file(path);  // where it cannot be opened, the run tells why
     if (in != nullptr) {
         input_from_stream(in);
+    } else if (found.kind == Found::Kind::missing) {
+        input_cannot_open(found.error);
     }
     run_input();
     return grade_run(exercise);

@@ -33,8 +33,11 @@ bool check_lesson_runs(const Lesson& lesson, std::vector<LessonError>& errors);
 Attempt grade_bytes(const Exercise& exercise, std::string_view answer);
 
 // Grades the answer in the file at `path`, read as kelvash reads tf.txt
-// (a prediction as its bytes).
-Attempt grade_file(const Exercise& exercise, const char* path);
+// (a prediction as its bytes). With `folder` (the student's folder the
+// answer was picked in, not null), an answer that is a link out of it is
+// refused unread. A FIFO is read for a bounded time; an answer that is
+// neither a regular file nor a FIFO (a device, a socket) is refused.
+Attempt grade_file(const Exercise& exercise, const char* path, const char* folder = nullptr);
 
 // A learner's way through one exercise: hints open one at a time, each
 // after `hint_after` more failed tries; a solved exercise counts no more.

@@ -865,9 +865,10 @@ bool known_fault(std::string_view code)
 {
     const std::span<const FaultInfo> table = fault_table();
     return std::any_of(table.begin(), table.end(), [code](const FaultInfo& info) {
-        // Not a fault of a statement: what a caller expected of it.
+        // Not a fault of a statement: what a caller expected of it, or a
+        // file refused unread.
         return info.fault != Fault::expected_total && info.fault != Fault::expected_rejected &&
-               code == info.code;
+               info.fault != Fault::link_outside_folder && code == info.code;
     });
 }
 

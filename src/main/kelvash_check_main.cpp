@@ -77,18 +77,24 @@ void check(Run& run, Step& step)
         checked.shown = "<stdin>";
         input_from_standard_input();
     } else {
-        // A file read ahead is run from its bytes or the stream left open;
-        // any other, the run opens and tells itself.
+        // A file read ahead is run from its bytes; any other, the run opens
+        // now, its turn come, and tells why it cannot.
         checked.shown = step.file;
         input_from_file(step.file.c_str());
-        if (step.found && step.ahead.fd >= 0) {
-            if (std::FILE* in = stream_left_open(step.ahead)) {
+        bool refused = step.ahead_read == Ahead::refused;
+        if (step.ahead_read == Ahead::read) {
+            input_from_memory({step.ahead.bytes, static_cast<std::size_t>(step.ahead.got)});
+        } else if (!refused && step.from_folder && !run.options.follow_links) {
+            // Looked at again: a link may have been put there since the walk.
+            if (std::FILE* in = open_folder_input(step.path, step.file, refused)) {
                 input_from_stream(in);
-            } else {
+            } else if (!refused) {
                 input_cannot_open(errno);
             }
-        } else if (step.found) {
-            input_from_memory({step.ahead.bytes, static_cast<std::size_t>(step.ahead.got)});
+        }
+        if (refused) {
+            checked.link_refused = true;
+            input_cannot_open(ELOOP);
         }
     }
     output_to_memory();
@@ -124,13 +130,15 @@ void check(Run& run, Step& step)
 }
 
 // An input, its file read ahead unless it is standard input.
-void give_input(Steps& steps, std::string_view path)
+void give_input(Steps& steps, std::string_view path, bool follow_links)
 {
     Step& step = steps.take();
     step.kind = Step::Kind::input;
     step.path.assign(path);
     step.from_folder = false;
-    step.found = path != "-" && read_input_ahead(path, step.file, step.from_folder, step.ahead);
+    step.ahead_read =
+        path == "-" ? Ahead::at_its_turn
+                    : read_input_ahead(path, follow_links, step.file, step.from_folder, step.ahead);
     steps.give();
     // Its run reads standard input, which a list may be too.
     if (path == "-") {
@@ -163,7 +171,7 @@ void list_problem(Steps& steps, const PathListSource& list, std::size_t number,
 
 // Gives every path of `list` in order. A list cannot be used from its first
 // problem on, except for an entry too long to be a path, which is passed over.
-Lists walk_list(Steps& steps, const PathListSource& list, std::string& path)
+Lists walk_list(Steps& steps, const PathListSource& list, bool follow_links, std::string& path)
 {
     PathList paths;
     if (!paths.open(list)) {
@@ -182,7 +190,7 @@ Lists walk_list(Steps& steps, const PathListSource& list, std::string& path)
             break;
         }
         if (entry == ListEntry::path) {
-            give_input(steps, path);
+            give_input(steps, path, follow_links);
             continue;
         }
         result = Lists::failed;
@@ -211,15 +219,15 @@ Lists walk_list(Steps& steps, const PathListSource& list, std::string& path)
 void walk_inputs(const CheckOptions& options, Steps& steps)
 {
     for (const char* path : options.paths) {
-        give_input(steps, path);
+        give_input(steps, path, options.follow_links);
     }
     if (options.paths.empty() && options.lists.empty()) {
-        give_input(steps, INPUT_FILE);
+        give_input(steps, INPUT_FILE, options.follow_links);
     }
     Lists lists = Lists::read;
     std::string path;
     for (const PathListSource& list : options.lists) {
-        const Lists read = walk_list(steps, list, path);
+        const Lists read = walk_list(steps, list, options.follow_links, path);
         if (read == Lists::usage_error) {
             lists = read;
             break;
@@ -279,7 +287,8 @@ int main(int argc, char** argv)
             break;
     }
     if (options.lesson != nullptr) {
-        return finish_output(PROGRAM, check_lesson(options.lesson, options.format, options.paths));
+        return finish_output(PROGRAM, check_lesson(options.lesson, options.format, options.paths,
+                                                   options.follow_links));
     }
     // Thousands of inputs make many short lines: fewer, larger writes, but
     // a terminal sees each line as it comes.

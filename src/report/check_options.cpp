@@ -37,6 +37,9 @@ const char* const CHECK_HELP =
     "  --lesson=FILE          grade each PATH, a student's folder, against the lesson\n"
     "                         FILE (docs/lessons.md); alone, check the lesson.\n"
     "                         --format=gradescope: results.json of one folder\n"
+    "  --follow-links         read a folder's tf.txt, or a student's answer, that is\n"
+    "                         a link to a file outside the folder (by default it is\n"
+    "                         refused: link-outside-folder)\n"
     "  --color=WHEN           auto (default: on a terminal), always or never\n"
     "                         (also spelt --colour)\n"
     "  --column-unit=UNIT     count columns in bytes (byte, the default), in\n"
@@ -69,6 +72,7 @@ enum class Id {
     files_from,
     files0_from,
     lesson,
+    follow_links,
     column_unit,
     help,
     version,
@@ -132,7 +136,7 @@ constexpr std::array<Word<ColumnUnit>, 3> COLUMN_WORDS{{
     {"display", ColumnUnit::display},
 }};
 
-constexpr std::array<Spec, 16> SPECS{{
+constexpr std::array<Spec, 17> SPECS{{
     {"--json", Id::json, Takes::nothing},
     {"--format", Id::format, Takes::value, "text, json, github, csv or gradescope"},
     {"--steps", Id::steps, Takes::nothing},
@@ -145,6 +149,7 @@ constexpr std::array<Spec, 16> SPECS{{
     {"--files-from", Id::files_from, Takes::value, "a file of paths, or - for standard input"},
     {"--files0-from", Id::files0_from, Takes::value, "a file of paths, or - for standard input"},
     {"--lesson", Id::lesson, Takes::value, "a lesson file"},
+    {"--follow-links", Id::follow_links, Takes::nothing},
     {"--column-unit", Id::column_unit, Takes::value, "byte, char or display"},
     {"--help", Id::help, Takes::nothing},
     {"--version", Id::version, Takes::nothing},
@@ -418,6 +423,9 @@ bool Reader::take(const Spec& spec, std::string_view value, bool has_value)
             return format(value, "--format=" + std::string(value));
         case Id::summary:
             options_.summary = true;
+            return true;
+        case Id::follow_links:
+            options_.follow_links = true;
             return true;
         case Id::steps:
             options_.steps = true;

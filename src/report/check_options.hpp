@@ -37,6 +37,9 @@ struct CheckOptions {
     std::vector<PathListSource> lists;          // as given, in order
     // --lesson: the paths are students' folders, graded against it.
     const char* lesson = nullptr;
+    // --follow-links: a file picked inside a folder (a folder's tf.txt, a
+    // student's answer) is read where a link leads, out of the folder too.
+    bool follow_links = false;
 };
 
 // What the command line asks for beyond the options.

@@ -16,6 +16,8 @@ struct Checked {
     const Program* program = nullptr;
     std::string_view shown;  // the path as the diagnostics name it
     bool from_folder = false;
+    // A folder's tf.txt that is a link out of it, not read.
+    bool link_refused = false;
     int status = 0;  // of the program, as kelvash would exit
     bool unreadable = false;
     bool rejected = false;

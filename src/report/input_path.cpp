@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 
 #include "core/diagnosis.hpp"
 #include "core/input.hpp"
@@ -61,14 +62,34 @@ void file_of(std::string_view path, std::string& file, bool& from_folder)
     }
 }
 
-bool read_input_ahead(std::string_view path, std::string& file, bool& from_folder, ReadAhead& ahead)
+std::FILE* open_folder_input(std::string_view path, const std::string& file, bool& refused)
 {
+    const Found found = look_at(file.c_str(), std::string(path).c_str());
+    refused = found.leaves_folder;
+    if (refused || found.kind == Found::Kind::missing) {
+        errno = found.error;
+        return nullptr;
+    }
+    std::FILE* in = open_waiting(file.c_str());
+    if (in != nullptr && !is_found_file(in, found)) {
+        std::fclose(in);
+        refused = true;
+        return nullptr;
+    }
+    return in;
+}
+
+Ahead read_input_ahead(std::string_view path, bool follow_links, std::string& file,
+                       bool& from_folder, ReadAhead& ahead)
+{
+    const std::string folder(path);
+    Found found;
     bool tried = false;
     bool tried_folder = false;
     if (!path.empty()) {
-        // A regular file opened as path/tf.txt means a folder at path, and
-        // one opened as the path itself means no folder there: as file_of
-        // would have found.
+        // A file found as path/tf.txt means a folder at path, and one found
+        // as the path itself means no folder there: as file_of would have
+        // found.
         tried_folder = !named_input_file(path);
         if (tried_folder) {
             join_input_file(path, file);
@@ -76,18 +97,22 @@ bool read_input_ahead(std::string_view path, std::string& file, bool& from_folde
             file.assign(path);
         }
         from_folder = tried_folder;
-        if (open_ahead(file.c_str(), ahead)) {
-            return true;
-        }
+        found = look_at(file.c_str(), tried_folder ? folder.c_str() : nullptr);
         tried = true;
     }
-    file_of(path, file, from_folder);
-    // The file tried already is not opened again: the writer of a FIFO would
-    // see one more reader come and go.
-    if (tried && from_folder == tried_folder) {
-        return false;
+    // A folder named tf.txt may hold a tf.txt.
+    if (found.kind == Found::Kind::missing || found.kind == Found::Kind::folder) {
+        file_of(path, file, from_folder);
+        // The file looked at already is not looked at again.
+        if (tried && from_folder == tried_folder) {
+            return Ahead::at_its_turn;
+        }
+        found = look_at(file.c_str(), from_folder ? folder.c_str() : nullptr);
     }
-    return open_ahead(file.c_str(), ahead);
+    if (found.leaves_folder && !follow_links) {
+        return Ahead::refused;
+    }
+    return open_ahead(file.c_str(), found, ahead) ? Ahead::read : Ahead::at_its_turn;
 }
 
 }  // namespace kelvash

@@ -49,7 +49,7 @@ class Ring final : public Steps {
     Step& take() override
     {
         std::unique_lock<std::mutex> lock(mutex_);
-        if (given_ - used_ == SIZE || held_ == MOST_HELD) {
+        if (given_ - used_ == SIZE) {
             // The runs may be waiting for a batch that cannot come now.
             if (wanted_given_ != 0) {
                 given_one_.notify_one();
@@ -65,7 +65,6 @@ class Ring final : public Steps {
         std::unique_lock<std::mutex> lock(mutex_);
         const Step& step = steps_[given_ % SIZE];
         ended_ = step.kind == Step::Kind::end;
-        held_ += step.found && step.ahead.fd >= 0 ? 1 : 0;
         given_ += 1;
         const bool wake = wanted_given_ != 0 && (given_ - used_ >= wanted_given_ || ended_);
         lock.unlock();
@@ -101,12 +100,11 @@ class Ring final : public Steps {
         }
         return steps_[used_ % SIZE];
     }
-    // `step` is the one next() gave, its file no longer held open.
-    void done(bool held)
+    // Done with the step next() gave.
+    void done()
     {
         std::unique_lock<std::mutex> lock(mutex_);
         used_ += 1;
-        held_ -= held ? 1 : 0;
         // room() or, settling, all used.
         const bool wake = walk_waits_ && (room() || used_ == given_);
         lock.unlock();
@@ -121,14 +119,11 @@ class Ring final : public Steps {
     // other still busy when it comes back.
     static constexpr std::size_t SIZE = 1024;
     static constexpr std::size_t BATCH = 256;
-    // FIFOs and devices are held open from the walk to their run: a few at
-    // most, so that the runs never lack a descriptor for a file they open.
-    static constexpr int MOST_HELD = 4;
 
-    // Whether the walk may go on: a batch of steps free, and a descriptor.
+    // Whether the walk may go on: a batch of steps free.
     bool room() const
     {
-        return SIZE - (given_ - used_) >= BATCH && held_ < MOST_HELD;
+        return SIZE - (given_ - used_) >= BATCH;
     }
 
     // The steps from used_ to given_ are the runs' to read; the others, the
@@ -140,7 +135,6 @@ class Ring final : public Steps {
     std::size_t given_ = 0;
     std::size_t used_ = 0;
     bool ended_ = false;
-    int held_ = 0;                  // files the steps given hold open
     std::size_t wanted_given_ = 0;  // the runs sleep until this many are given
     bool walk_waits_ = false;       // the walk sleeps until there is room()
 };
@@ -158,10 +152,9 @@ void walk_steps(bool ahead, const std::function<void(Steps&)>& walk,
         std::thread walker([&walk, &ring] { walk(ring); });
         for (;;) {
             Step& step = ring.next();
-            const bool held = step.found && step.ahead.fd >= 0;
             use(step);
             const bool end = step.kind == Step::Kind::end;
-            ring.done(held);
+            ring.done();
             if (end) {
                 break;
             }

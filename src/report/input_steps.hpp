@@ -11,6 +11,7 @@
 #include <string>
 
 #include "io/waiting_read.hpp"
+#include "report/input_path.hpp"
 
 namespace kelvash {
 
@@ -27,7 +28,8 @@ struct Step {
     std::string path;          // as given
     std::string file;          // the file it stands for
     bool from_folder = false;  // `file` is the tf.txt in the folder `path`
-    bool found = false;        // read ahead, into `ahead`
+    // Read ahead into `ahead`, or why not.
+    Ahead ahead_read = Ahead::at_its_turn;
     ReadAhead ahead;
     std::string problem;  // a line, with its line feed
     Lists lists = Lists::read;

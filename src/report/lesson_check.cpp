@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "io/output.hpp"
+#include "io/waiting_read.hpp"
 #include "lesson/grade.hpp"
 #include "lesson/lesson.hpp"
 #include "report/input_path.hpp"
@@ -24,21 +25,25 @@ namespace {
 constexpr const char* PROGRAM = "kelvash-check";
 constexpr std::size_t LONGEST_LESSON = 1 << 20;
 
+// A FIFO with no writer, or a terminal, is waited on for a bounded time, as
+// an answer is.
 bool read_lesson(const char* path, std::string& text)
 {
-    std::FILE* in = std::fopen(path, "rb");
+    std::FILE* in = open_bounded(path);
     if (in == nullptr) {
         const int error = errno;
         std::fprintf(stderr, "%s: cannot open %s: %s\n", PROGRAM, word_in_quotes(path).c_str(),
                      std::strerror(error));
         return false;
     }
-    text.assign(LONGEST_LESSON + 1, '\0');
-    text.resize(std::fread(text.data(), 1, text.size(), in));
-    const bool failed = std::ferror(in) != 0;
+    const bool failed = !read_waiting(in, LONGEST_LESSON + 1, text);
+    const int reason = errno;
     std::fclose(in);
     if (failed) {
-        std::fprintf(stderr, "%s: cannot read %s\n", PROGRAM, word_in_quotes(path).c_str());
+        // A wait that ran out says so; a folder, say, is only not read.
+        const char* why = reason == ETIMEDOUT ? std::strerror(reason) : nullptr;
+        std::fprintf(stderr, "%s: cannot read %s%s%s\n", PROGRAM, word_in_quotes(path).c_str(),
+                     why != nullptr ? ": " : "", why != nullptr ? why : "");
         return false;
     }
     if (text.size() > LONGEST_LESSON) {
@@ -109,7 +114,10 @@ void csv_field(std::string_view text, std::string& row)
 
 class Report {
    public:
-    Report(const Lesson& lesson, ReportFormat format) : lesson_(lesson), format_(format) {}
+    Report(const Lesson& lesson, ReportFormat format, bool follow_links)
+        : lesson_(lesson), format_(format), follow_links_(follow_links)
+    {
+    }
 
     void student(std::string_view folder);
     void finish();
@@ -138,6 +146,7 @@ class Report {
 
     const Lesson& lesson_;
     ReportFormat format_;
+    bool follow_links_;
     bool all_solved_ = true;
     bool header_written_ = false;
     std::string text_;
@@ -150,9 +159,11 @@ void Report::student(std::string_view folder)
 {
     const std::string_view name = student_of(folder);
     int solved = 0;
+    const std::string inside(folder);
     for (const Exercise& exercise : lesson_.exercises) {
-        const std::string path = std::string(folder) + "/" + submission_file(lesson_, exercise);
-        const Attempt attempt = grade_file(exercise, path.c_str());
+        const std::string path = inside + "/" + submission_file(lesson_, exercise);
+        const Attempt attempt =
+            grade_file(exercise, path.c_str(), follow_links_ ? nullptr : inside.c_str());
         solved += attempt.solved ? 1 : 0;
         all_solved_ = all_solved_ && attempt.solved;
         row(name, exercise, path, attempt);
@@ -254,7 +265,7 @@ void Report::finish()
 }  // namespace
 
 int check_lesson(const char* lesson_path, ReportFormat format,
-                 const std::vector<const char*>& students)
+                 const std::vector<const char*>& students, bool follow_links)
 {
     std::string text;
     if (!read_lesson(lesson_path, text)) {
@@ -281,7 +292,7 @@ int check_lesson(const char* lesson_path, ReportFormat format,
         output_write(said + "\n");
         return 0;
     }
-    Report report(lesson, format);
+    Report report(lesson, format, follow_links);
     bool all_folders = true;
     for (const char* student : students) {
         if (is_student_folder(student)) {

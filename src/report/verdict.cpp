@@ -39,6 +39,7 @@ Subject subject_of(const Checked& checked)
         subject.path = checked.shown;
     }
     subject.from_folder = checked.from_folder;
+    subject.link_refused = checked.link_refused;
     return subject;
 }
 

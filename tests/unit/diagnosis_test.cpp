@@ -227,6 +227,19 @@ TEST_F(DiagnosisTest, FilesThatCannotBeUsed)
     EXPECT_EQ(diagnose(denied, Subject{"a b.txt", "", false})[0].hint,
               "you may not read 'a b.txt'; let yourself: chmod u+r 'a b.txt'");
 #endif
+    // A folder's tf.txt refused as a link out of it is told so, not as the
+    // reason its open would give.
+    RunOutcome refused;
+    refused.cannot_open = true;
+    refused.error_number = ELOOP;
+    const std::vector<Diagnosis> link =
+        diagnose(refused, Subject{"d/tf.txt", "d/tf.txt", true, true});
+    ASSERT_EQ(link.size(), 1U);
+    EXPECT_STREQ(link[0].code, "link-outside-folder");
+    EXPECT_EQ(link[0].message, "not read: a link out of the folder");
+    EXPECT_EQ(link[0].hint,
+              "d/tf.txt is a symbolic link to a file outside the folder, which is read only "
+              "when asked: kelvash-check --follow-links");
 }
 
 // A UTF-16 file becomes the same text in UTF-8, every code point in the

@@ -1,20 +1,26 @@
 // SPDX-License-Identifier: MIT
 // The steps of kelvash-check's inputs, walked ahead or in place: every step
 // used once and in order whichever side is slower, across many turns of the
-// ring, and the files left open ahead kept to a few.
+// ring; and what the walk reads ahead.
 #include "report/input_steps.hpp"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "report/input_path.hpp"
+#include "scratch_folder.hpp"
+
 #ifndef _WIN32
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
 #endif
 
 namespace kelvash {
@@ -78,40 +84,59 @@ TEST(InputSteps, EveryStepOnceAndInOrder)
 }
 
 #ifndef _WIN32
-// A FIFO or a device is held open from the walk to its run: however slow the
-// runs, the walk opens only a few more than they have closed.
-TEST(InputSteps, FewFilesHeldOpenAhead)
+// The walk reads a regular file ahead, but leaves a FIFO unopened for its
+// run: a writer waiting would otherwise be let in early, and a FIFO named
+// twice would be open twice at once. A tf.txt picked in a folder is refused
+// where it links out of the folder, unless links are followed; a path named
+// is read as named.
+TEST(InputSteps, WhatTheWalkReadsAheadAndWhatItRefuses)
 {
-    std::atomic<int> opened{0};
-    int closed = 0;
-    int most_open = 0;
-    walk_steps(
-        true,
-        [&opened](Steps& steps) {
-            for (int i = 0; i < 40; ++i) {
-                Step& step = steps.take();
-                step.kind = Step::Kind::input;
-                step.found = true;
-                step.ahead.fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
-                opened += 1;
-                steps.give();
-            }
-            Step& end = steps.take();
-            end.kind = Step::Kind::end;
-            steps.give();
-        },
-        [&](Step& step) {
-            if (step.kind != Step::Kind::input) {
-                return;
-            }
-            std::this_thread::sleep_for(std::chrono::microseconds(300));
-            most_open = std::max(most_open, opened.load() - closed);
-            close(step.ahead.fd);
-            step.ahead.fd = -1;
-            closed += 1;
-        });
-    EXPECT_EQ(closed, 40);
-    EXPECT_LE(most_open, 4);
+    const ScratchFolder scratch("read-ahead");
+    std::filesystem::create_directories("d/sub");
+    std::filesystem::create_directories("dd");
+    ScratchFolder::write_input("printcal(1);");
+    std::filesystem::copy_file("tf.txt", "d/sub/x.txt");
+    std::filesystem::copy_file("tf.txt", "dd/x.txt");
+    ASSERT_EQ(mkfifo("q", 0600), 0);
+    struct Row {
+        const char* link;  // d/tf.txt links to it; none: no d/tf.txt
+        const char* path;  // as given
+        bool follow_links;
+        Ahead ahead;
+    };
+    const Row rows[] = {
+        {nullptr, "tf.txt", false, Ahead::read},
+        {nullptr, "q", false, Ahead::at_its_turn},
+        {"../tf.txt", "d", false, Ahead::refused},
+        {"../tf.txt", "d/", false, Ahead::refused},
+        {"../tf.txt", "d", true, Ahead::read},
+        {"../tf.txt", "d/tf.txt", false, Ahead::read},
+        {"sub/x.txt", "d", false, Ahead::read},
+        {"sub/../../tf.txt", "d", false, Ahead::refused},
+        // A folder beside it whose name starts with the folder's is outside.
+        {"../dd/x.txt", "d", false, Ahead::refused},
+        {"../q", "d", false, Ahead::refused},
+        {"../q", "d", true, Ahead::at_its_turn},
+        {"gone.txt", "d", false, Ahead::at_its_turn},
+    };
+    for (const Row& row : rows) {
+        std::filesystem::remove("d/tf.txt");
+        if (row.link != nullptr) {
+            std::filesystem::create_symlink(row.link, "d/tf.txt");
+        }
+        std::string file;
+        bool from_folder = false;
+        ReadAhead ahead;
+        EXPECT_EQ(read_input_ahead(row.path, row.follow_links, file, from_folder, ahead), row.ahead)
+            << row.path << " -> " << (row.link == nullptr ? "" : row.link);
+        // No reader holds the FIFO: a writer that does not wait finds none.
+        const int writer = open("q", O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        EXPECT_EQ(writer, -1) << row.path;
+        EXPECT_EQ(errno, ENXIO) << row.path;
+        if (writer >= 0) {
+            close(writer);
+        }
+    }
 }
 #endif
 
