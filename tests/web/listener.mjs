@@ -92,9 +92,8 @@ export async function listen(route, ready, act) {
   };
   // Before the first action: the probe focused proves that Orca listens and
   // has taken in all the page did as it loaded, as it takes events in order.
-  // Then a key, as a listener's first (Control: stop speaking), stops what it
-  // has yet to say of that: messages queued and its reading the page through
-  // (on a page loaded with no fragment), whose end it waits for.
+  // Then a key, as a listener's first (Control: stop speaking), drops the
+  // messages of the page's live regions it has yet to say.
   const settle = async (page) => {
     const before = log.read();
     await page.focus(PROBE);
@@ -102,8 +101,6 @@ export async function listen(route, ready, act) {
     const key = log.read();
     execFileSync('xdotool', ['key', 'ctrl']);
     await until((l) => l.text.includes("PROCESS ATSPI_KEY_RELEASED_EVENT: 'Control_L'"), 'the Control key', key);
-    const reading = log.lines.findLast((l) => /Switching active mode from .* to say-all/.test(l.text));
-    if (reading) await until((l) => /Switching active mode from say-all to/.test(l.text), 'the end of its reading', reading.at);
   };
 
   // What Orca said last, and at which mark.

@@ -42,6 +42,7 @@ cp /etc/speech-dispatcher/modules/espeak-ng.conf "$XDG_CONFIG_HOME/speech-dispat
 pids=()
 stop() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done; sleep 0.5; for p in "${pids[@]}"; do kill -9 "$p" 2>/dev/null; done; }
 finish() {
+  exec 2> /dev/null # what is said is said: no word here of the processes ended
   # speech-dispatcher is started by Orca: end it too, by the pid it records.
   for f in "$XDG_RUNTIME_DIR"/speech-dispatcher/pid/*.pid; do [ -f "$f" ] && pids+=("$(cat "$f")"); done
   stop
@@ -74,9 +75,10 @@ gsettings set org.gnome.desktop.a11y.applications screen-reader-enabled true > /
 export GTK_MODULES=gail:atk-bridge ACCESSIBILITY_ENABLED=1
 export ORCA_DEBUG=$w/orca.debug
 # Orca as /usr/bin/orca starts it, but with each debug line written out as it is made, for the
-# driver reads the file while Orca runs; and under a process name of Python's, not ending and
-# not giving way to another Orca of this user (one started with --replace ends every process
-# named orca): each runs on a display and buses of its own.
+# driver reads the file while Orca runs; under a process name of Python's, not ending and not
+# giving way to another Orca of this user (one started with --replace ends every process named
+# orca): each runs on a display and buses of its own; and with its preference to read a page
+# through as it loads off, as a listener's first key would stop that reading at a time of its own.
 cat > "$w/orca_launcher.py" <<'EOF'
 import importlib.machinery, importlib.util, sys
 loader = importlib.machinery.SourceFileLoader("orca_launcher", sys.argv[1])
@@ -89,6 +91,7 @@ def println(*args, **kwargs):
     if debug.debugFile:
         debug.debugFile.flush()
 debug.println = println
+launcher.settings.sayAllOnLoad = False
 launcher.setProcessName = lambda name: False
 launcher.otherOrcas = lambda: []
 del sys.argv[1]

@@ -43,7 +43,7 @@ function listen(driver) {
         env: { ...process.env, NODE_PATH: path.join(npm, 'node_modules') },
       });
       if (run.status === 3) {
-        const why = run.stderr.trim().split('\n').at(-1).replace(/^orca-speech: /, '');
+        const why = run.stderr.split('\n').findLast((l) => l.startsWith('orca-speech: the screen reader ')).slice(13);
         assert.ok(start < STARTS, `${why}: the screen reader failed in each of ${STARTS} starts`);
         console.log(`# ${why}: heard again from the start`);
         continue;
