@@ -18,7 +18,7 @@ import { launch, serve } from './harness.mjs';
 
 // How long one awaited event may take: Orca takes well under a second to
 // speak on an idle machine and seconds under a heavy load.
-export const BOUND = 60000;
+const BOUND = 60000;
 const POLL = 50;
 const SAID = /^\d\d:\d\d:\d\d\.\d+ - SPEECH OUTPUT: '(.*)'\{/;
 // The control every driver's page has, and what Orca says as it gets the focus.
@@ -115,8 +115,11 @@ export async function listen(route, ready, act) {
   let stalled = '';
   try {
     const page = await (await browser.newContext({ viewport: { width: 1280, height: 800 } })).newPage();
+    // Every wait on the page too: loading it, a control to be ready, a state shown.
+    page.setDefaultTimeout(BOUND);
+    page.setDefaultNavigationTimeout(BOUND);
     await page.goto(server.url + route);
-    await page.waitForFunction(() => window.kelvashPlayground !== undefined, null, { timeout: BOUND });
+    await page.waitForFunction(() => window.kelvashPlayground !== undefined);
     await page.evaluate(() => window.kelvashPlayground.firstRun);
     await ready(page);
     try {

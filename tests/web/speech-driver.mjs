@@ -5,7 +5,7 @@
 // done, and the next waits until Orca has said what this one makes it say.
 //
 //   node speech-driver.mjs   (the site served from KELVASH_SITE)
-import { BOUND, listen } from './listener.mjs';
+import { listen } from './listener.mjs';
 
 await listen('', (page) => page.selectOption('#step-speed', { label: 'Fast' }), async ({ page, mark, heard }) => {
   mark('focus');
@@ -30,7 +30,7 @@ await listen('', (page) => page.selectOption('#step-speed', { label: 'Fast' }), 
   await page.waitForFunction(() => {
     const shown = window.playLabels;
     return shown.includes('Pause') && shown.lastIndexOf('Play') > shown.indexOf('Pause');
-  }, null, { timeout: BOUND });
+  });
   await heard('After the last step');
   mark('home');
   await page.keyboard.press('Home');
