@@ -66,7 +66,7 @@ until_up() {
 # Xvfb takes the first free display and writes its number once it serves it.
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3> "$w/display" > "$w/xvfb.log" 2>&1 & pids+=($!)
 until_up "${pids[-1]}" 'X display (Xvfb)' grep -q '^[0-9]' "$w/display" || failed "did not start: $why"
-export DISPLAY=":$(head -1 "$w/display")"
+DISPLAY=":$(head -1 "$w/display")"; export DISPLAY
 eval "$(dbus-launch --sh-syntax)"; pids+=("$DBUS_SESSION_BUS_PID")
 /usr/libexec/at-spi-bus-launcher --launch-immediately > "$w/atspi.log" 2>&1 & pids+=($!)
 a11y_bus() { dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress > /dev/null 2>&1; }
