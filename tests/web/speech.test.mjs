@@ -29,9 +29,9 @@ const RUN = 900000;
 test('each step heard once and briefly, Play quiet until it stops, the verdict first', { timeout: STARTS * RUN }, hear);
 
 // What Orca said while `driver` ran: each utterance with the driver's mark.
-// A run in which the screen reader failed says why on its last line and
-// exits 3: it is made again from the start, saying so, and after STARTS
-// such runs the test fails as the screen reader's.
+// A run in which the screen reader failed exits 3 and says why on a line
+// "orca-speech: the screen reader ...": it is made again from the start,
+// saying so, and after STARTS such runs the test fails as the screen reader's.
 function listen(driver) {
   const npm = path.resolve(process.env.KELVASH_NPM ?? path.join(here, 'npm'));
   for (let start = 1; ; start += 1) {
@@ -43,7 +43,7 @@ function listen(driver) {
         env: { ...process.env, NODE_PATH: path.join(npm, 'node_modules') },
       });
       if (run.status === 3) {
-        const why = run.stderr.split('\n').findLast((l) => l.startsWith('orca-speech: the screen reader ')).slice(13);
+        const why = run.stderr.split('\n').findLast((l) => l.startsWith('orca-speech: the screen reader '))?.slice(13) ?? run.stderr;
         assert.ok(start < STARTS, `${why}: the screen reader failed in each of ${STARTS} starts`);
         console.log(`# ${why}: heard again from the start`);
         continue;
