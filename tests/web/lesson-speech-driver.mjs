@@ -2,38 +2,23 @@
 // What a screen-reader user does in a lesson, for orca_speech.sh to hear:
 // the first exercise of the shipped language lesson, its box reached and
 // answered wrong: a verdict and the hint it opens. Each action is marked
-// (ORCA_MARKS) before it is done.
+// (ORCA_MARKS) before it is done, and the next waits until Orca has said
+// what this one makes it say.
 //
-//   node lesson-speech-driver.mjs
-import { appendFileSync } from 'node:fs';
-import { execFileSync } from 'node:child_process';
-import { launch, serve } from './harness.mjs';
+//   node lesson-speech-driver.mjs   (the site served from KELVASH_SITE)
+import { listen } from './listener.mjs';
 
-const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
-const mark = (name) => appendFileSync(process.env.ORCA_MARKS, `${Date.now()} ${name}\n`);
-const server = await serve();
-const browser = await launch({ heard: true });
-try {
-  const page = await (await browser.newContext({ viewport: { width: 1280, height: 800 } })).newPage();
-  await page.goto(`${server.url}?lesson=lessons/language.md`);
-  await page.waitForSelector('[data-exercise="first"]');
-  await pause(3000);
-  execFileSync('xdotool', ['key', 'ctrl']);
-  await pause(1000);
-  mark('exercise');
-  await page.focus('[data-exercise="first"] .answer');
-  await pause(5000);
-  mark('type');
-  await page.keyboard.type('printcal([3+3]);');
-  await pause(1500);
-  mark('tab');
-  await page.keyboard.press('Tab');
-  await pause(2000);
-  mark('check');
-  await page.keyboard.press('Enter');
-  await pause(6000);
-  mark('end');
-} finally {
-  await browser.close();
-  await server.close();
-}
+await listen('?lesson=lessons/language.md', (page) => page.waitForSelector('[data-exercise="first"]'),
+  async ({ page, mark, heard }) => {
+    mark('exercise');
+    await page.focus('[data-exercise="first"] .answer');
+    await heard('Write a statement that prints');
+    mark('type');
+    await page.keyboard.type('printcal([3+3]);');
+    mark('tab');
+    await page.keyboard.press('Tab');
+    await heard('Check push button');
+    mark('check');
+    await page.keyboard.press('Enter');
+    await heard('Not yet:', 'Hint 1:');
+  });

@@ -5,7 +5,9 @@
 // briefly, the key help only as the strip gets the focus, nothing during
 // Play but where it stops, and the verdict before the step it lets through.
 // And a lesson (lesson-speech-driver.mjs): an exercise, a verdict and the
-// hint it opens.
+// hint it opens. The drivers wait for what Orca says after each action
+// (listener.mjs) and end on a probe, which tells a screen reader that stalled
+// from a page that left a word unsaid.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
@@ -18,33 +20,42 @@ const here = path.dirname(fileURLToPath(import.meta.url));
 const KEY_HELP = 'The scan runs right to left';
 const words = (text) => text.split(/\s+/).filter(Boolean).length;
 
-// A screen reader's timing varies from run to run: what it said is judged
-// on a second run when the first falls short.
-test('each step heard once and briefly, Play quiet until it stops, the verdict first', { timeout: 600000 }, () => {
-  try {
-    hear();
-  } catch (error) {
-    console.log(`# heard otherwise on a first run (${error.message}); a second run`);
-    hear();
-  }
-});
+// How many times a run is made from the start while the screen reader
+// fails (it does not start, or it stalls: the probe at the end unheard), and
+// how long one run may take at most (the driver's own bound, and Orca's start).
+const STARTS = 3;
+const RUN = 900000;
+
+test('each step heard once and briefly, Play quiet until it stops, the verdict first', { timeout: STARTS * RUN }, hear);
 
 // What Orca said while `driver` ran: each utterance with the driver's mark.
+// A run in which the screen reader failed exits 3 and says why on a line
+// "orca-speech: the screen reader ...": it is made again from the start,
+// saying so, and after STARTS such runs the test fails as the screen reader's.
 function listen(driver) {
-  const scratch = mkdtempSync(path.join(tmpdir(), 'kelvash-speech-'));
-  try {
-    const out = path.join(scratch, 'speech.jsonl');
-    const npm = path.resolve(process.env.KELVASH_NPM ?? path.join(here, 'npm'));
-    const run = spawnSync(path.join(here, 'orca_speech.sh'), [path.join(here, driver), out], {
-      encoding: 'utf8',
-      env: { ...process.env, NODE_PATH: path.join(npm, 'node_modules') },
-    });
-    assert.equal(run.status, 0, run.stderr);
-    const heard = readFileSync(out, 'utf8').trim().split('\n').map((line) => JSON.parse(line));
-    console.log(heard.filter((u) => u.mark !== '').map((u) => `# ${u.mark}: ${u.speech}`).join('\n'));
-    return (mark) => heard.filter((u) => u.mark === mark).map((u) => u.speech);
-  } finally {
-    rmSync(scratch, { recursive: true, force: true });
+  const npm = path.resolve(process.env.KELVASH_NPM ?? path.join(here, 'npm'));
+  for (let start = 1; ; start += 1) {
+    const scratch = mkdtempSync(path.join(tmpdir(), 'kelvash-speech-'));
+    try {
+      const out = path.join(scratch, 'speech.jsonl');
+      const run = spawnSync(path.join(here, 'orca_speech.sh'), [path.join(here, driver), out], {
+        encoding: 'utf8',
+        env: { ...process.env, NODE_PATH: path.join(npm, 'node_modules') },
+      });
+      if (run.status === 3) {
+        const why = run.stderr.split('\n').findLast((l) => l.startsWith('orca-speech: the screen reader '))?.slice(13) ?? run.stderr;
+        assert.ok(start < STARTS, `${why}: the screen reader failed in each of ${STARTS} starts`);
+        console.log(`# ${why}: heard again from the start`);
+        continue;
+      }
+      assert.equal(run.status, 0, run.stderr);
+      for (const line of run.stderr.split('\n').filter((l) => l.startsWith('driver: '))) console.log(`# ${line}`);
+      const heard = readFileSync(out, 'utf8').trim().split('\n').map((line) => JSON.parse(line));
+      console.log(heard.filter((u) => u.mark !== '').map((u) => `# ${u.mark}: ${u.speech}`).join('\n'));
+      return (...marks) => heard.filter((u) => marks.includes(u.mark)).map((u) => u.speech);
+    } finally {
+      rmSync(scratch, { recursive: true, force: true });
+    }
   }
 }
 
@@ -63,25 +74,17 @@ function hear() {
   const verdict = checked.findIndex((s) => s.includes("Right: ';' is not a digit"));
   assert.ok(verdict >= 0, 'the verdict is heard');
   assert.ok(checked[verdict].indexOf('Right') < checked[verdict].indexOf('Step 1 of 17'), 'the verdict before the step');
-  assert.equal(checked.filter((s) => s.includes('Right:')).length, 1, 'the verdict once');
+  assert.equal(at('check', 'probe').filter((s) => s.includes('Right:')).length, 1, 'the verdict once');
   for (const { mark, speech } of heard.filter((u) => /^(step|play|home)/.test(u.mark))) {
     assert.ok(!speech.includes(KEY_HELP), `${mark}: no key help`);
     assert.ok(words(speech) <= 30, `${mark}: ${speech}`);
   }
 }
 
-test('a lesson heard: the exercise as its box gets the focus, the verdict and the hint it opens', { timeout: 600000 }, () => {
-  const judge = () => {
-    const at = listen('lesson-speech-driver.mjs');
-    assert.ok(at('exercise').some((s) => s.includes('A first statement') && s.includes('Write a statement that prints')),
-      'the exercise, as its box gets the focus');
-    assert.ok(at('check').some((s) => s.includes('Not yet: accepted with total 6; the goal is 7')), 'the verdict');
-    assert.ok(at('check').some((s) => s.includes('Hint 1: Every statement begins with the eight letters')), 'the hint');
-  };
-  try {
-    judge();
-  } catch (error) {
-    console.log(`# heard otherwise on a first run (${error.message}); a second run`);
-    judge();
-  }
+test('a lesson heard: the exercise as its box gets the focus, the verdict and the hint it opens', { timeout: STARTS * RUN }, () => {
+  const at = listen('lesson-speech-driver.mjs');
+  assert.ok(at('exercise').some((s) => s.includes('A first statement') && s.includes('Write a statement that prints')),
+    'the exercise, as its box gets the focus');
+  assert.ok(at('check').some((s) => s.includes('Not yet: accepted with total 6; the goal is 7')), 'the verdict');
+  assert.ok(at('check').some((s) => s.includes('Hint 1: Every statement begins with the eight letters')), 'the hint');
 });
