@@ -74,11 +74,12 @@ std::string frames_of(std::string_view input)
     std::FILE* in = std::tmpfile();
     std::fwrite(input.data(), 1, input.size(), in);
     std::rewind(in);
+    MessageReader reader(in);
     std::string seen;
     std::string body;
     std::string problem;
     for (;;) {
-        const Frame frame = read_message(in, body, problem);
+        const Frame frame = reader.next(body, problem);
         if (frame == Frame::end) {
             break;
         }
@@ -126,8 +127,62 @@ TEST(LspFraming, HeadersAClientMayWrite)
         others += "X-Other: y\r\n";
     }
     EXPECT_EQ(frames_of(others + "Content-Length: 2\r\n\r\n{}"), "{}|");
-    EXPECT_EQ(frames_of(others + "X-Other: y\r\nContent-Length: 2\r\n\r\n"),
-              "!more than 32 header lines|");
+    EXPECT_EQ(
+        frames_of(others + "X-Other: y\r\nContent-Length: 2\r\n\r\n{}Content-Length: 3\r\n\r\n[1]"),
+        "!more than 32 header lines|[1]|");
+}
+
+// A header refused for any reason costs only its own message: a body whose
+// length it tells is skipped, and without a length the next message is
+// found at the next Content-Length, in any letter case.
+TEST(LspFraming, ARefusedHeaderLosesNoOtherMessage)
+{
+    const std::string body = R"({"jsonrpc":"2.0","id":1,"method":"shutdown"})";
+    const std::string length = "Content-Length: " + std::to_string(body.size()) + "\r\n";
+    std::string lines;
+    for (int i = 0; i < MAX_HEADER_LINES; ++i) {
+        lines += "X-Other: y\r\n";
+    }
+    const std::string long_line = "X-Other: " + std::string(MAX_HEADER_LINE, 'y') + "\r\n";
+    const std::pair<std::string, std::string_view> rows[] = {
+        // A length to use: the body is skipped.
+        {long_line + length, "a header line longer than 1024 bytes"},
+        {lines + length, "more than 32 header lines"},
+        {length + lines, "more than 32 header lines"},
+        {"no colon\r\n" + length, "a header line without ':': 'no colon'"},
+        // No length to use: the next Content-Length starts the next message.
+        {"Content-Length: -5\r\n", "Content-Length is not a number: '-5'"},
+        {"Content-Length: +2\r\n", "Content-Length is not a number: '+2'"},
+        {"Content-Length: 0x2\r\n", "Content-Length is not a number: '0x2'"},
+        {"Content-Length: 2 2\r\n", "Content-Length is not a number: '2 2'"},
+        {"Content-Length: 99999999999999999999\r\n",
+         "Content-Length is not a number: '99999999999999999999'"},
+        {"Content-Length:\r\n", "Content-Length is not a number: ''"},
+        {"Content-Type: x\r\n", "a header without Content-Length"},
+        // Its own line cut, its number may have lost digits.
+        {"Content-Length: " + std::to_string(body.size()) + std::string(MAX_HEADER_LINE, ' ') +
+             "\r\n",
+         "a header line longer than 1024 bytes"},
+        {long_line + "Content-Length: -5\r\n", "a header line longer than 1024 bytes"},
+    };
+    for (const auto& [header, problem] : rows) {
+        // Appended rather than "!" + ..., which GCC 12 wrongly warns of.
+        std::string told = "!";
+        told += problem;
+        told += "|[]|";
+        for (const std::string_view next :
+             {"Content-Length: 2\r\n\r\n[]", "content-LENGTH:2\n\n[]"}) {
+            EXPECT_EQ(frames_of(header + "\r\n" + body + std::string(next)), told)
+                << header << next;
+        }
+    }
+    // Whatever comes before the next Content-Length is no header: a name cut
+    // short, a line of its own, blank lines.
+    EXPECT_EQ(frames_of("Content-Length: "
+                        "x\r\n\r\nConten\r\nContent-Lengt\r\n\r\n\r\nCoNtEnT-lEnGtH: 1\r\n\r\n1"),
+              "!Content-Length is not a number: 'x'|1|");
+    // A body whose length is told but that ends early is the input's end.
+    EXPECT_EQ(frames_of(long_line + "Content-Length: 9\r\n\r\n{}"), "");
 }
 
 // What the server sent for `bodies`, one message after the other.
