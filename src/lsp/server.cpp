@@ -489,8 +489,8 @@ void Server::keep(const std::string& uri, Document& document)
 
 void Server::refuse(const std::string& uri, Document& document, std::size_t size)
 {
-    const std::string problem = "the document is not checked: its " + std::to_string(size) +
-                                " bytes would take the documents open past the " +
+    const std::string problem = "the document is not checked: with its " + std::to_string(size) +
+                                " bytes the documents open would take more than the " +
                                 std::to_string(most_held_) +
                                 " bytes the server holds; close some, or make it smaller";
     log_line(uri + ": " + problem);

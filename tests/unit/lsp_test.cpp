@@ -186,10 +186,11 @@ TEST(LspFraming, ARefusedHeaderLosesNoOtherMessage)
 }
 
 // What the server sent for `bodies`, one message after the other.
-std::string session_of(std::initializer_list<std::string_view> bodies)
+std::string session_of(std::initializer_list<std::string_view> bodies,
+                       std::size_t most_held = MAX_HELD)
 {
     std::FILE* out = std::tmpfile();
-    Server server(out);
+    Server server(out, most_held);
     for (const std::string_view body : bodies) {
         server.handle(body);
     }
@@ -374,6 +375,185 @@ TEST(LspServer, QuickFixesForTheLinesAskedAbout)
     EXPECT_NE(
         actions_on(R"(printcal(1);\n)", 1).find(R"("title":"Remove the line feed at the end")"),
         std::string::npos);
+}
+
+// An id is a string, a number or null, as JSON-RPC has it: any other is an
+// invalid request, answered with a null id and not carried out; the
+// session goes on.
+TEST(LspServer, AnIdIsAStringANumberOrNull)
+{
+    const std::string refused =
+        R"({"error":{"code":-32600,"message":"an id must be a string, a number or null"},"id":null,"jsonrpc":"2.0"})";
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    const std::pair<std::string, std::string> rows[] = {
+        {"[1]", refused},
+        {R"({"a":1})", refused},
+        {"true", refused},
+        {"[]", refused},
+        {R"("x")", R"({"id":"x","jsonrpc":"2.0","result":null})"},
+        {"-7", R"({"id":-7,"jsonrpc":"2.0","result":null})"},
+        {"2.5", R"({"id":2.5,"jsonrpc":"2.0","result":null})"},
+        {"null", R"({"id":null,"jsonrpc":"2.0","result":null})"},
+    };
+    const std::string shutdown = R"({"jsonrpc":"2.0","id":9,"method":"shutdown"})";
+    for (const auto& [id, answer] : rows) {
+        const std::string asked = R"({"jsonrpc":"2.0","id":)" + id + R"(,"method":"shutdown"})";
+        const std::string sent = bodies_of(session_of({INITIALIZE, asked, shutdown}));
+        const std::size_t first = sent.find('\n') + 1;
+        EXPECT_EQ(sent.substr(first, sent.find('\n', first) - first), answer) << id;
+    }
+    // Without a method it is refused all the same, with a null id.
+    const std::string sent = bodies_of(session_of({INITIALIZE, R"({"jsonrpc":"2.0","id":[7]})"}));
+    EXPECT_NE(sent.find(R"("id":null)"), std::string::npos) << sent;
+}
+
+// Arrays and objects nested deeper than a message may are refused before
+// the message is read, where they are, brackets in its strings aside.
+TEST(LspServer, AMessageNestedTooDeepIsRefused)
+{
+    const auto nested = [](int depth) {
+        return std::string(static_cast<std::size_t>(depth), '[') +
+               std::string(static_cast<std::size_t>(depth), ']');
+    };
+    const std::string refused =
+        R"({"error":{"code":-32600,"message":"a message nested more than 64 deep"},"id":null,"jsonrpc":"2.0"})";
+    const std::string unknown =
+        R"({"error":{"code":-32601,"message":"no method x"},"id":2,"jsonrpc":"2.0"})";
+    const std::pair<std::string, std::string> rows[] = {
+        {R"({"jsonrpc":"2.0","id":2,"method":"x","params":)" + nested(MAX_NESTING - 1) + "}",
+         unknown},
+        {R"({"jsonrpc":"2.0","id":2,"method":"x","params":)" + nested(MAX_NESTING) + "}", refused},
+        {R"({"jsonrpc":"2.0","id":2,"method":"x","params":{"a":")" + std::string(100, '[') +
+             R"(\"{{{"}})",
+         unknown},
+        {R"({"jsonrpc":"2.0","id":)" + nested(100000) + R"(,"method":"x"})", refused},
+        {R"({"jsonrpc":"2.0","method":"textDocument/didOpen","params":)" + nested(100000) + "}",
+         refused},
+    };
+    for (const auto& [body, answer] : rows) {
+        const std::string sent = bodies_of(session_of({INITIALIZE, body}));
+        EXPECT_EQ(sent.substr(sent.find('\n') + 1), answer + "\n") << body.substr(0, 80);
+    }
+}
+
+// A version is published as the client gave it, an integer of any size; a
+// version of another kind is none.
+TEST(LspServer, TheVersionIsPublishedAsGiven)
+{
+    const std::pair<std::string_view, std::string_view> rows[] = {
+        {"1099511627776", R"(,"version":1099511627776})"},
+        {"18446744073709551615", R"(,"version":18446744073709551615})"},
+        {"-3", R"(,"version":-3})"},
+        {R"("4")", R"(],"uri":"file:///a/tf.txt"})"},
+        {"4.5", R"(],"uri":"file:///a/tf.txt"})"},
+    };
+    for (const auto& [version, published] : rows) {
+        const std::string open =
+            R"({"jsonrpc":"2.0","method":"textDocument/didOpen","params":{"textDocument":{"uri":"file:///a/tf.txt","version":)" +
+            std::string(version) + R"(,"text":"printcal(1);"}}})";
+        const std::string change =
+            R"({"jsonrpc":"2.0","method":"textDocument/didChange","params":{"textDocument":{"uri":"file:///a/tf.txt","version":)" +
+            std::string(version) + R"(},"contentChanges":[{"text":"printcal(2);"}]}})";
+        const std::string sent = bodies_of(session_of({INITIALIZE, open, change}));
+        // Both publications, at the open and at the change, end so.
+        const std::string wanted = std::string(published) + "}\n";
+        const std::size_t first = sent.find(wanted);
+        ASSERT_NE(first, std::string::npos) << version << sent;
+        EXPECT_NE(sent.find(wanted, first + 1), std::string::npos) << version << sent;
+    }
+}
+
+// A fault of the whole file fails each check alike, and is told once.
+TEST(LspServer, AWholeFileFaultIsToldOnce)
+{
+    const std::pair<std::string_view, std::string_view> rows[] = {
+        {"", "empty-file"},
+        {R"(\u0000)", "nul-byte"},
+        {R"(\u0000printcal(1);)", "nul-byte"},
+    };
+    for (const auto& [text, code] : rows) {
+        const std::string sent = session_of({INITIALIZE, opening(text)});
+        const std::string told = R"("code":")" + std::string(code) + R"(")";
+        EXPECT_NE(sent.find(told), std::string::npos) << text << sent;
+        EXPECT_EQ(sent.find(told), sent.rfind(told)) << text << sent;
+    }
+}
+
+// A hover on a line past the last is past the end, however far past: no
+// line number wraps round to the first.
+TEST(LspServer, APlaceFarPastTheEndIsPastIt)
+{
+    for (const std::string_view line : {"1099511627776", "4294967296", "18446744073709551615"}) {
+        const std::string hover =
+            R"({"jsonrpc":"2.0","id":2,"method":"textDocument/hover","params":{"textDocument":{"uri":"file:///a/tf.txt"},"position":{"line":)" +
+            std::string(line) + R"(,"character":0}}})";
+        const std::string sent = bodies_of(session_of({INITIALIZE, opening("printcal;"), hover}));
+        EXPECT_TRUE(sent.ends_with(R"({"id":2,"jsonrpc":"2.0","result":null})"
+                                   "\n"))
+            << line << sent;
+    }
+}
+
+// The documents held take at most the total: one that would take them past
+// it is told, at its start, and not kept (a request on it finds no
+// document); the others are answered as before, and a whole new text that
+// fits is taken again.
+TEST(LspServer, DocumentsPastTheTotalAreRefused)
+{
+    const std::size_t most = 64U << 10U;
+    const auto open = [](std::string_view uri, std::size_t size) {
+        return R"({"jsonrpc":"2.0","method":"textDocument/didOpen","params":{"textDocument":{"uri":")" +
+               std::string(uri) + R"(","version":3,"text":")" + std::string(size, 'x') + R"("}}})";
+    };
+    const auto hover = [](std::string_view uri) {
+        return R"({"jsonrpc":"2.0","id":5,"method":"textDocument/hover","params":{"textDocument":{"uri":")" +
+               std::string(uri) + R"("},"position":{"line":0,"character":0}}})";
+    };
+    const auto grow = [](std::string_view uri, std::size_t size) {
+        return R"({"jsonrpc":"2.0","method":"textDocument/didChange","params":{"textDocument":{"uri":")" +
+               std::string(uri) +
+               R"(","version":4},"contentChanges":[{"range":{"start":{"line":0,"character":0},"end":{"line":0,"character":0}},"text":")" +
+               std::string(size, 'y') + R"("}]}})";
+    };
+    const auto whole = [](std::string_view uri, std::size_t size) {
+        return R"({"jsonrpc":"2.0","method":"textDocument/didChange","params":{"textDocument":{"uri":")" +
+               std::string(uri) + R"(","version":6},"contentChanges":[{"text":")" +
+               std::string(size, 'z') + R"("}]}})";
+    };
+    const std::string close =
+        R"({"jsonrpc":"2.0","method":"textDocument/didClose","params":{"textDocument":{"uri":"file:///a"}}})";
+    const std::string refused =
+        R"({"jsonrpc":"2.0","method":"textDocument/publishDiagnostics","params":{"diagnostics":[{"code":"not-checked","message":"the document is not checked: with its 40000 bytes the documents open would take more than the 65536 bytes the server holds; close some, or make it smaller","range":{"end":{"character":0,"line":0},"start":{"character":0,"line":0}},"severity":2,"source":"kelvash"}],"uri":"file:///b","version":3}})";
+    const std::string none = R"({"id":5,"jsonrpc":"2.0","result":null})";
+    const std::string found = R"({"contents":{"kind":"plaintext","value":"'x' at position 0)";
+
+    std::string sent =
+        bodies_of(session_of({INITIALIZE, open("file:///a", 30000), open("file:///b", 40000),
+                              hover("file:///b"), hover("file:///a")},
+                             most));
+    EXPECT_NE(sent.find(refused), std::string::npos) << sent.substr(0, 2000);
+    EXPECT_NE(sent.find(none), std::string::npos);
+    EXPECT_NE(sent.find(found), std::string::npos);
+    EXPECT_EQ(sent.find("too-long"), sent.rfind("too-long")) << "b is not run";
+
+    // Taken again once there is room; a range edit of a text not kept is
+    // not made.
+    sent = bodies_of(
+        session_of({INITIALIZE, open("file:///a", 30000), open("file:///b", 40000),
+                    grow("file:///b", 10), close, whole("file:///b", 40000), hover("file:///b")},
+                   most));
+    EXPECT_NE(sent.find(R"("uri":"file:///b","version":6)"), std::string::npos);
+    EXPECT_EQ(sent.find(R"("version":4)"), std::string::npos);
+    EXPECT_NE(sent.find(R"({"contents":{"kind":"plaintext","value":"'z' at position 0)"),
+              std::string::npos);
+
+    // A document that grows past the total by its edits is refused too.
+    sent = bodies_of(session_of({INITIALIZE, open("file:///a", 20000), grow("file:///a", 20000),
+                                 grow("file:///a", 30000), hover("file:///a")},
+                                most));
+    EXPECT_NE(sent.find("with its 70000 bytes the documents"), std::string::npos)
+        << sent.substr(0, 3000);
+    EXPECT_TRUE(sent.ends_with(none + "\n"));
 }
 
 }  // namespace
