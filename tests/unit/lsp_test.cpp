@@ -13,7 +13,9 @@
 
 #include "lsp/framing.hpp"
 #include "lsp/position.hpp"
+#include "lsp/reading.hpp"
 #include "lsp/server.hpp"
+#include "scratch_folder.hpp"
 
 namespace kelvash::lsp {
 namespace {
@@ -68,10 +70,51 @@ TEST(LspPosition, TheLfOfACrLfIsJustAfterItsCr)
     EXPECT_EQ(position_of("a\r\nb", 2, Encoding::utf16).character, 2);
 }
 
+// Places of the run and of the document, either side of the bytes a reading
+// keeps (the run's first 101): on Windows a CR LF is one line feed and a
+// Ctrl-Z ends what is read.
+TEST(LspReading, PlacesPastTheBytesKept)
+{
+    const std::string document =
+        std::string(100, 'x') + "\r\n" + std::string(50, 'y') + "\r\nz\x1Aw";
+    const Reading reading = read_buffer(document, "tf.txt");
+    struct Row {
+        int at;
+        int offset;  // of the run's byte `at` in the document
+        unsigned char byte;
+    };
+#ifdef _WIN32
+    const Row rows[] = {
+        {100, 100, '\n'}, {101, 102, 'y'}, {150, 151, 'y'}, {151, 152, '\n'}, {152, 154, 'z'}};
+    const int size = 153;
+    const int end = 155;
+#else
+    const Row rows[] = {{100, 100, '\r'}, {101, 101, '\n'}, {150, 150, 'y'},
+                        {151, 151, 'y'},  {152, 152, '\r'}, {155, 155, '\x1A'}};
+    const int size = 157;
+    const int end = 157;
+#endif
+    EXPECT_EQ(reading.size, size);
+    EXPECT_EQ(reading.document_offset(document, size), end);
+    EXPECT_EQ(reading.document_offset(document, size + 5), end);
+    EXPECT_EQ(reading.run_position(document, end), -1);
+    for (const Row& row : rows) {
+        EXPECT_EQ(reading.document_offset(document, row.at), row.offset) << row.at;
+        EXPECT_EQ(reading.run_position(document, row.offset), row.at) << row.at;
+        EXPECT_EQ(reading.byte_at(document, row.at), row.byte) << row.at;
+    }
+#ifdef _WIN32
+    // The LF of a CR LF is the run's line feed too; past a Ctrl-Z nothing is read.
+    EXPECT_EQ(reading.run_position(document, 101), 100);
+    EXPECT_EQ(reading.run_position(document, 153), 151);
+    EXPECT_EQ(reading.run_position(document, 156), -1);
+#endif
+}
+
 // The frames read from `input`, each as its body or "!" and the problem.
 std::string frames_of(std::string_view input)
 {
-    std::FILE* in = std::tmpfile();
+    std::FILE* in = private_tmpfile();
     std::fwrite(input.data(), 1, input.size(), in);
     std::rewind(in);
     MessageReader reader(in);
@@ -189,7 +232,7 @@ TEST(LspFraming, ARefusedHeaderLosesNoOtherMessage)
 std::string session_of(std::initializer_list<std::string_view> bodies,
                        std::size_t most_held = MAX_HELD)
 {
-    std::FILE* out = std::tmpfile();
+    std::FILE* out = private_tmpfile();
     Server server(out, most_held);
     for (const std::string_view body : bodies) {
         server.handle(body);
