@@ -125,10 +125,28 @@ std::string header_problem(const std::string& line, bool too_long, int lines, Le
     return {};
 }
 
+// Reads a header from its first line, `line`, to its empty line: notes what
+// it tells of the length, and its first problem. False when the input ended
+// inside it.
+bool read_header(std::FILE* in, std::string& line, bool too_long, Length& length,
+                 std::string& problem)
+{
+    for (int lines = 1;; ++lines) {
+        std::string found = header_problem(line, too_long, lines, length);
+        if (problem.empty()) {
+            problem = std::move(found);
+        }
+        if (!read_line(in, line, too_long)) {
+            return false;
+        }
+        if (line.empty() && !too_long) {
+            return true;
+        }
+    }
+}
+
 }  // namespace
 
-// Reads up to the next "Content-Length", which it leaves in `line`. False at
-// the end of the input.
 bool MessageReader::find_header(std::string& line)
 {
     line.clear();
@@ -148,45 +166,42 @@ bool MessageReader::find_header(std::string& line)
     return false;
 }
 
+bool MessageReader::first_line(std::string& line, bool& too_long)
+{
+    if (lost_) {
+        if (!find_header(line)) {
+            return false;
+        }
+        lost_ = false;
+        read_rest(in_, line, too_long);
+        return true;
+    }
+    // Blank lines between messages are no header: a message starts with a
+    // line that holds something.
+    do {
+        if (!read_line(in_, line, too_long)) {
+            return false;
+        }
+    } while (line.empty() && !too_long);
+    return true;
+}
+
 Frame MessageReader::next(std::string& body, std::string& problem)
 {
     problem.clear();
     std::string line;
     bool too_long = false;
-    if (lost_) {
-        if (!find_header(line)) {
-            return Frame::end;
-        }
-        lost_ = false;
-        read_rest(in_, line, too_long);
-    } else {
-        // Blank lines between messages are no header: a message starts with
-        // a line that holds something.
-        do {
-            if (!read_line(in_, line, too_long)) {
-                return Frame::end;
-            }
-        } while (line.empty() && !too_long);
+    if (!first_line(line, too_long)) {
+        return Frame::end;
     }
     // The header is read to its end whatever is wrong with it; the first
     // problem is the one told.
     Length length;
-    int lines = 0;
-    for (;;) {
-        lines += 1;
-        std::string found = header_problem(line, too_long, lines, length);
+    if (!read_header(in_, line, too_long, length, problem)) {
         if (problem.empty()) {
-            problem = std::move(found);
+            problem = "the input ended inside a header";
         }
-        if (!read_line(in_, line, too_long)) {
-            if (problem.empty()) {
-                problem = "the input ended inside a header";
-            }
-            return Frame::malformed;
-        }
-        if (line.empty() && !too_long) {
-            break;
-        }
+        return Frame::malformed;
     }
     if (problem.empty() && !length.given) {
         problem = "a header without Content-Length";

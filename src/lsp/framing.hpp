@@ -36,7 +36,11 @@ class MessageReader {
     Frame next(std::string& body, std::string& problem);
 
    private:
+    // Reads up to the next "Content-Length", which it leaves in `line`.
+    // False at the end of the input.
     bool find_header(std::string& line);
+    // The first line of the next header. False at the end of the input.
+    bool first_line(std::string& line, bool& too_long);
 
     std::FILE* in_;
     bool lost_ = false;  // the last header told no length: where its body ends is unknown

@@ -439,7 +439,20 @@ Server::Document* Server::document_of(const Json& params)
 void Server::note_version(Document& document, const Json& version)
 {
     // Published as given, whatever its size: the client matches it with its own.
-    document.version = version.is_number_integer() ? version : Json(nullptr);
+    document.version = {};
+    if (version.is_number_unsigned() && version.get<std::uint64_t>() > INT64_MAX) {
+        document.version = {true, true, 0, version.get<std::uint64_t>()};
+    } else if (version.is_number_integer()) {
+        document.version = {true, false, version.get<std::int64_t>(), 0};
+    }
+}
+
+void Server::add_version(Json& params, const Document& document)
+{
+    const Version& version = document.version;
+    if (version.given) {
+        params["version"] = version.past_signed ? Json(version.above) : Json(version.number);
+    }
 }
 
 void Server::release(Document& document)
@@ -503,9 +516,7 @@ void Server::refuse(const std::string& uri, Document& document, std::size_t size
            {"code", "not-checked"},
            {"source", "kelvash"},
            {"message", problem}}}}};
-    if (!document.version.is_null()) {
-        params["version"] = document.version;
-    }
+    add_version(params, document);
     send({{"jsonrpc", "2.0"},
           {"method", "textDocument/publishDiagnostics"},
           {"params", std::move(params)}});
@@ -654,9 +665,7 @@ void Server::publish(const std::string& uri, const Document& document)
         diagnostics.push_back(diagnostic(document, diagnosis));
     }
     Json params = {{"uri", uri}, {"diagnostics", std::move(diagnostics)}};
-    if (!document.version.is_null()) {
-        params["version"] = document.version;
-    }
+    add_version(params, document);
     send({{"jsonrpc", "2.0"},
           {"method", "textDocument/publishDiagnostics"},
           {"params", std::move(params)}});

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -55,10 +56,18 @@ class Server {
     }
 
    private:
+    // A document's version as the client gave it: any integer JSON holds,
+    // signed or past the signed range.
+    struct Version {
+        bool given = false;
+        bool past_signed = false;  // in `above`, else in `number`
+        std::int64_t number = 0;
+        std::uint64_t above = 0;
+    };
     struct Document {
         std::string text;
-        std::string name;      // the file's name, as the hints name it
-        Json version;          // the client's, as it gave it: an integer, or null
+        std::string name;  // the file's name, as the hints name it
+        Version version;
         bool held = true;      // false when refused: its text is not kept
         std::size_t cost = 0;  // of it in what the server holds
         Reading reading;
@@ -72,6 +81,8 @@ class Server {
 
     Json initialize(const Json& params);
     static void note_version(Document& document, const Json& version);
+    // Adds the document's version to the parameters of a publication.
+    static void add_version(Json& params, const Document& document);
     void open(const Json& params);
     void change(const Json& params);
     void close(const Json& params);

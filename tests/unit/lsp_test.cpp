@@ -215,8 +215,11 @@ TEST(LspFraming, ARefusedHeaderLosesNoOtherMessage)
         told += "|[]|";
         for (const std::string_view next :
              {"Content-Length: 2\r\n\r\n[]", "content-LENGTH:2\n\n[]"}) {
-            EXPECT_EQ(frames_of(header + "\r\n" + body + std::string(next)), told)
-                << header << next;
+            std::string input = header;
+            input += "\r\n";
+            input += body;
+            input += next;
+            EXPECT_EQ(frames_of(input), told) << input;
         }
     }
     // Whatever comes before the next Content-Length is no header: a name cut
