@@ -455,10 +455,10 @@ void Server::add_version(Json& params, const Document& document)
     }
 }
 
-void Server::release(Document& document)
+void Server::count(Document& document, std::size_t cost)
 {
-    held_ -= document.cost;
-    document.cost = 0;
+    held_ = held_ - document.cost + cost;
+    document.cost = cost;
 }
 
 std::size_t Server::base_cost(const std::string& uri, const Document& document)
@@ -468,8 +468,10 @@ std::size_t Server::base_cost(const std::string& uri, const Document& document)
 
 bool Server::fits(const std::string& uri, const Document& document, std::size_t size) const
 {
+    // What it held before is counted no more.
+    const std::size_t others = held_ - document.cost;
     const std::size_t cost = base_cost(uri, document) + size;
-    return cost <= most_held_ && held_ <= most_held_ - cost;
+    return cost <= most_held_ && others <= most_held_ - cost;
 }
 
 void Server::keep(const std::string& uri, Document& document)
@@ -483,8 +485,7 @@ void Server::keep(const std::string& uri, Document& document)
         document.reading = read_buffer(document.text, document.name);
         const std::size_t cost = document.text.size() + cost_of(document.reading);
         if (fits(uri, document, cost)) {
-            document.cost = base_cost(uri, document) + cost;
-            held_ += document.cost;
+            count(document, base_cost(uri, document) + cost);
             publish(uri, document);
             return;
         }
@@ -493,9 +494,9 @@ void Server::keep(const std::string& uri, Document& document)
     // Its URI is kept, so that a whole new text that fits is taken again,
     // when even that fits.
     if (fits(uri, document, 0)) {
-        document.cost = base_cost(uri, document);
-        held_ += document.cost;
+        count(document, base_cost(uri, document));
     } else {
+        count(document, 0);
         documents_.erase(uri);
     }
 }
@@ -536,7 +537,6 @@ void Server::open(const Json& params)
     }
     const std::string key = uri.get<std::string>();
     Document& document = documents_[key];
-    release(document);
     document.name = name_of(key);
     note_version(document, member(item, "version"));
     const auto& given = text.get_ref<const std::string&>();
@@ -560,7 +560,6 @@ void Server::change(const Json& params)
     }
     const std::string key = found->first;
     Document& document = found->second;
-    release(document);
     note_version(document, member(member(params, "textDocument"), "version"));
     const bool was_held = document.held;
     for (const Json& change : changes) {
@@ -604,7 +603,7 @@ void Server::close(const Json& params)
     }
     const auto found = documents_.find(uri.get<std::string>());
     if (found != documents_.end()) {
-        release(found->second);
+        count(found->second, 0);
         documents_.erase(found);
     }
     send({{"jsonrpc", "2.0"},

@@ -86,11 +86,12 @@ class Server {
     void open(const Json& params);
     void change(const Json& params);
     void close(const Json& params);
-    // Takes `document` out of what the server holds, to be counted anew.
-    void release(Document& document);
+    // Counts `document` in what the server holds at `cost` bytes.
+    void count(Document& document, std::size_t cost);
     // What a document costs held without its text and run.
     static std::size_t base_cost(const std::string& uri, const Document& document);
-    // Whether `document` of `uri` fits with `size` bytes more.
+    // Whether `document` of `uri` fits with `size` bytes more than it holds
+    // without its text and run, in place of what it held.
     bool fits(const std::string& uri, const Document& document, std::size_t size) const;
     // Counts the document in what the server holds: a text held is run and
     // its diagnostics published, or refused when it does not fit; one not

@@ -593,6 +593,13 @@ TEST(LspServer, DocumentsPastTheTotalAreRefused)
     EXPECT_NE(sent.find(R"({"contents":{"kind":"plaintext","value":"'z' at position 0)"),
               std::string::npos);
 
+    // A document opened again, or given a whole new text, counts once.
+    sent = bodies_of(
+        session_of({INITIALIZE, open("file:///a", 30000), open("file:///a", 30000),
+                    whole("file:///a", 30000), whole("file:///a", 30000), open("file:///b", 20000)},
+                   most));
+    EXPECT_EQ(sent.find("not-checked"), std::string::npos) << sent.substr(0, 3000);
+
     // A document that grows past the total by its edits is refused too.
     sent = bodies_of(session_of({INITIALIZE, open("file:///a", 20000), grow("file:///a", 20000),
                                  grow("file:///a", 30000), hover("file:///a")},
