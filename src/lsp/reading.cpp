@@ -13,8 +13,9 @@ namespace kelvash::lsp {
 
 namespace {
 
-// Bytes of the run's text kept: the buffer's, and the one byte beyond it
-// that tells a text too long.
+// Bytes of the run's text kept: more than a run reads, which is the 99
+// characters its buffer holds and the one beyond them that tells a text too
+// long.
 constexpr std::size_t KEPT = TEXT_CAPACITY + 1;
 
 // The bytes of the document at `offset` that make the run's next byte: 0 at
