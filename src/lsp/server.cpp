@@ -34,11 +34,24 @@ constexpr int SERVER_NOT_INITIALIZED = -32002;
 
 constexpr int KEYWORD_LENGTH = 8;
 
+// One entry on standard error. A client's bytes in it (a header line, a
+// method's name, a URI) have each control byte written as \xHH, so that
+// the entry is one line and shows nothing but what it says.
 void log_line(std::string_view text)
 {
-    std::fputs("kelvash-check --lsp: ", stderr);
-    std::fwrite(text.data(), 1, text.size(), stderr);
-    std::fputs("\n", stderr);
+    std::string shown = "kelvash-check --lsp: ";
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\x%02X", static_cast<unsigned>(byte));
+            shown += escape;
+        } else {
+            shown += c;
+        }
+    }
+    shown += '\n';
+    std::fwrite(shown.data(), 1, shown.size(), stderr);
 }
 
 // A member of an object, or null when the object has none (or is none).
