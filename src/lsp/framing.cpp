@@ -3,6 +3,7 @@
 
 #include <cctype>
 #include <charconv>
+#include <utility>
 
 #include "core/text.hpp"
 
@@ -10,20 +11,15 @@ namespace kelvash::lsp {
 
 namespace {
 
-// One header line without its CR LF. False at the end of the input before
-// any byte of it. A line longer than the limit is read to its end and kept
-// cut, which its caller tells as malformed.
-bool read_line(std::FILE* in, std::string& line, bool& too_long)
+// The rest of a header line, after what `line` holds, without its CR LF. A
+// line longer than the limit is read to its end and kept cut, which its
+// caller tells as malformed.
+void read_rest(std::FILE* in, std::string& line, bool& too_long)
 {
-    line.clear();
     too_long = false;
-    int c = std::getc(in);
-    if (c == EOF) {
-        return false;
-    }
     // The limit is on the line without its CR LF: one byte more is kept, for
     // the CR.
-    for (; c != EOF && c != '\n'; c = std::getc(in)) {
+    for (int c = std::getc(in); c != EOF && c != '\n'; c = std::getc(in)) {
         if (line.size() <= MAX_HEADER_LINE) {
             line.push_back(static_cast<char>(c));
         } else {
@@ -37,7 +33,27 @@ bool read_line(std::FILE* in, std::string& line, bool& too_long)
         too_long = true;
         line.pop_back();
     }
+}
+
+// One header line. False at the end of the input before any byte of it.
+bool read_line(std::FILE* in, std::string& line, bool& too_long)
+{
+    line.clear();
+    too_long = false;
+    const int c = std::getc(in);
+    if (c == EOF) {
+        return false;
+    }
+    if (c != '\n') {
+        line.push_back(static_cast<char>(c));
+        read_rest(in, line, too_long);
+    }
     return true;
+}
+
+int lower(int byte)
+{
+    return std::tolower(static_cast<unsigned char>(byte));
 }
 
 bool equal_ignoring_case(std::string_view a, std::string_view b)
@@ -46,8 +62,7 @@ bool equal_ignoring_case(std::string_view a, std::string_view b)
         return false;
     }
     for (std::size_t i = 0; i < a.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) !=
-            std::tolower(static_cast<unsigned char>(b[i]))) {
+        if (lower(a[i]) != lower(b[i])) {
             return false;
         }
     }
@@ -69,12 +84,32 @@ bool skip_bytes(std::FILE* in, std::size_t count)
     return true;
 }
 
-// Reads one header line into `length`; returns what is wrong with it, if
-// anything.
-std::string header_problem(const std::string& line, bool too_long, int lines, std::size_t& length,
-                           bool& length_given)
+constexpr std::string_view LENGTH_NAME = "Content-Length";
+
+// What the lines of a header told of the body's length.
+struct Length {
+    std::size_t bytes = 0;
+    bool given = false;     // a Content-Length line was read
+    bool unusable = false;  // one was cut, or no number
+};
+
+// Notes what one header line tells of the length; returns what is wrong
+// with the line, if anything.
+std::string header_problem(const std::string& line, bool too_long, int lines, Length& length)
 {
     const std::size_t colon = line.find(':');
+    std::string_view value;
+    if (colon != std::string::npos &&
+        equal_ignoring_case(trim(std::string_view(line).substr(0, colon)), LENGTH_NAME)) {
+        length.given = true;
+        value = trim(std::string_view(line).substr(colon + 1));
+        const char* const end = value.data() + value.size();
+        const auto [ptr, ec] = std::from_chars(value.data(), end, length.bytes);
+        // A cut line's number may have lost its last digits.
+        if (too_long || value.empty() || ec != std::errc{} || ptr != end) {
+            length.unusable = true;
+        }
+    }
     if (too_long) {
         return "a header line longer than " + std::to_string(MAX_HEADER_LINE) + " bytes";
     }
@@ -84,67 +119,107 @@ std::string header_problem(const std::string& line, bool too_long, int lines, st
     if (colon == std::string::npos) {
         return "a header line without ':': '" + line + "'";
     }
-    if (!equal_ignoring_case(trim(std::string_view(line).substr(0, colon)), "Content-Length")) {
-        return {};
-    }
-    length_given = true;
-    const std::string_view value = trim(std::string_view(line).substr(colon + 1));
-    const char* const end = value.data() + value.size();
-    const auto [ptr, ec] = std::from_chars(value.data(), end, length);
-    if (value.empty() || ec != std::errc{} || ptr != end) {
+    if (length.given && length.unusable) {
         return "Content-Length is not a number: '" + std::string(value) + "'";
     }
     return {};
 }
 
+// Reads a header from its first line, `line`, to its empty line: notes what
+// it tells of the length, and its first problem. False when the input ended
+// inside it.
+bool read_header(std::FILE* in, std::string& line, bool too_long, Length& length,
+                 std::string& problem)
+{
+    for (int lines = 1;; ++lines) {
+        std::string found = header_problem(line, too_long, lines, length);
+        if (problem.empty()) {
+            problem = std::move(found);
+        }
+        if (!read_line(in, line, too_long)) {
+            return false;
+        }
+        if (line.empty() && !too_long) {
+            return true;
+        }
+    }
+}
+
 }  // namespace
 
-Frame read_message(std::FILE* in, std::string& body, std::string& problem)
+bool MessageReader::find_header(std::string& line)
+{
+    line.clear();
+    // No letter of the name but its first is a 'c', so a match that fails
+    // can only start again at the byte that failed it.
+    for (int c = std::getc(in_); c != EOF; c = std::getc(in_)) {
+        if (lower(c) != lower(LENGTH_NAME[line.size()])) {
+            line.clear();
+        }
+        if (lower(c) == lower(LENGTH_NAME[line.size()])) {
+            line.push_back(static_cast<char>(c));
+            if (line.size() == LENGTH_NAME.size()) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool MessageReader::first_line(std::string& line, bool& too_long)
+{
+    if (lost_) {
+        if (!find_header(line)) {
+            return false;
+        }
+        lost_ = false;
+        read_rest(in_, line, too_long);
+        return true;
+    }
+    // Blank lines between messages are no header: a message starts with a
+    // line that holds something.
+    do {
+        if (!read_line(in_, line, too_long)) {
+            return false;
+        }
+    } while (line.empty() && !too_long);
+    return true;
+}
+
+Frame MessageReader::next(std::string& body, std::string& problem)
 {
     problem.clear();
     std::string line;
     bool too_long = false;
-    bool length_given = false;
-    std::size_t length = 0;
-    int lines = 0;
-    // Blank lines between messages are no header: a message starts with a
-    // line that holds something.
-    do {
-        if (!read_line(in, line, too_long)) {
-            return Frame::end;
-        }
-    } while (line.empty() && !too_long);
+    if (!first_line(line, too_long)) {
+        return Frame::end;
+    }
     // The header is read to its end whatever is wrong with it; the first
     // problem is the one told.
-    for (;;) {
-        lines += 1;
+    Length length;
+    if (!read_header(in_, line, too_long, length, problem)) {
         if (problem.empty()) {
-            problem = header_problem(line, too_long, lines, length, length_given);
+            problem = "the input ended inside a header";
         }
-        if (!read_line(in, line, too_long)) {
-            if (problem.empty()) {
-                problem = "the input ended inside a header";
-            }
-            return Frame::malformed;
-        }
-        if (line.empty() && !too_long) {
-            break;
-        }
-    }
-    if (problem.empty() && !length_given) {
-        problem = "a header without Content-Length";
-    }
-    if (!problem.empty()) {
         return Frame::malformed;
     }
-    if (length > MAX_BODY) {
-        problem = "a body of " + std::to_string(length) + " bytes, more than the " +
-                  std::to_string(MAX_BODY) + " a message may hold";
-        return skip_bytes(in, length) ? Frame::malformed : Frame::end;
+    if (problem.empty() && !length.given) {
+        problem = "a header without Content-Length";
     }
-    body.resize(length);
-    const std::size_t got = length == 0 ? 0 : std::fread(body.data(), 1, length, in);
-    if (got != length) {
+    if (!length.given || length.unusable) {
+        lost_ = true;
+        return Frame::malformed;
+    }
+    if (problem.empty() && length.bytes > MAX_BODY) {
+        problem = "a body of " + std::to_string(length.bytes) + " bytes, more than the " +
+                  std::to_string(MAX_BODY) + " a message may hold";
+    }
+    if (!problem.empty()) {
+        return skip_bytes(in_, length.bytes) ? Frame::malformed : Frame::end;
+    }
+    body.resize(length.bytes);
+    const std::size_t got = length.bytes == 0 ? 0 : std::fread(body.data(), 1, length.bytes, in_);
+    if (got != length.bytes) {
         body.resize(got);
         problem = "the input ended inside a body";
         return Frame::malformed;

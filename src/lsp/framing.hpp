@@ -23,9 +23,28 @@ enum class Frame {
     end,        // the input ended
 };
 
-// Reads the next message from `in`. A malformed header is read up to its
-// empty line, so that the message after it is read as it should be.
-Frame read_message(std::FILE* in, std::string& body, std::string& problem);
+// Reads the messages of one input, one after the other.
+class MessageReader {
+   public:
+    explicit MessageReader(std::FILE* in) : in_(in) {}
+
+    // The next message. A header that cannot be used is read up to its empty
+    // line and its body skipped, when the header tells a length that can be
+    // used; when it tells none, the body's end is unknown, and the next
+    // message is taken to start at the next "Content-Length" (in any letter
+    // case) that the input holds.
+    Frame next(std::string& body, std::string& problem);
+
+   private:
+    // Reads up to the next "Content-Length", which it leaves in `line`.
+    // False at the end of the input.
+    bool find_header(std::string& line);
+    // The first line of the next header. False at the end of the input.
+    bool first_line(std::string& line, bool& too_long);
+
+    std::FILE* in_;
+    bool lost_ = false;  // the last header told no length: where its body ends is unknown
+};
 
 // Writes `body` framed, and flushes. False when the output failed.
 bool write_message(std::FILE* out, std::string_view body);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "lsp/server.hpp"
 
+#include <climits>
+#include <cstdint>
 #include <cstring>
 #include <exception>
 #include <utility>
@@ -32,11 +34,24 @@ constexpr int SERVER_NOT_INITIALIZED = -32002;
 
 constexpr int KEYWORD_LENGTH = 8;
 
+// One entry on standard error. A client's bytes in it (a header line, a
+// method's name, a URI) have each control byte written as \xHH, so that
+// the entry is one line and shows nothing but what it says.
 void log_line(std::string_view text)
 {
-    std::fputs("kelvash-check --lsp: ", stderr);
-    std::fwrite(text.data(), 1, text.size(), stderr);
-    std::fputs("\n", stderr);
+    std::string shown = "kelvash-check --lsp: ";
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            char escape[8];
+            std::snprintf(escape, sizeof escape, "\\x%02X", static_cast<unsigned>(byte));
+            shown += escape;
+        } else {
+            shown += c;
+        }
+    }
+    shown += '\n';
+    std::fwrite(shown.data(), 1, shown.size(), stderr);
 }
 
 // A member of an object, or null when the object has none (or is none).
@@ -50,9 +65,65 @@ const Json& member(const Json& object, const char* name)
     return found == object.end() ? none : *found;
 }
 
+// An integer as an int: one past an int's range is its nearest end (a line
+// past the last is still past it), one of another kind 0.
 int integer(const Json& value)
 {
-    return value.is_number_integer() ? value.get<int>() : 0;
+    if (value.is_number_unsigned()) {
+        const auto number = value.get<std::uint64_t>();
+        return number > INT_MAX ? INT_MAX : static_cast<int>(number);
+    }
+    if (!value.is_number_integer()) {
+        return 0;
+    }
+    const auto number = value.get<std::int64_t>();
+    return number > INT_MAX ? INT_MAX : (number < INT_MIN ? INT_MIN : static_cast<int>(number));
+}
+
+// Whether `body` nests arrays and objects more than `most` deep. Brackets
+// in strings are no nesting; the JSON itself is checked when parsed.
+bool nested_deeper(std::string_view body, int most)
+{
+    int depth = 0;
+    bool in_string = false;
+    for (std::size_t i = 0; i < body.size(); ++i) {
+        const char c = body[i];
+        if (in_string) {
+            if (c == '\\') {
+                i += 1;
+            } else if (c == '"') {
+                in_string = false;
+            }
+        } else if (c == '"') {
+            in_string = true;
+        } else if (c == '[' || c == '{') {
+            depth += 1;
+            if (depth > most) {
+                return true;
+            }
+        } else if (c == ']' || c == '}') {
+            depth -= 1;
+        }
+    }
+    return false;
+}
+
+// The bytes a reading holds beside the document's text.
+std::size_t cost_of(const Reading& reading)
+{
+    std::size_t cost = sizeof reading + reading.text.size() +
+                       reading.start_of.size() * sizeof(int) +
+                       reading.steps.size() * sizeof(ScanStep);
+    for (const Diagnosis& diagnosis : reading.diagnoses) {
+        cost += sizeof diagnosis + diagnosis.message.size() + diagnosis.hint.size();
+        for (const Fix& fix : diagnosis.fixes) {
+            cost += sizeof fix + fix.title.size();
+            for (const Edit& edit : fix.edits) {
+                cost += sizeof edit + edit.insert.size();
+            }
+        }
+    }
+    return cost;
 }
 
 Position position_from(const Json& value)
@@ -164,10 +235,9 @@ void add_sentence(std::string& text, const std::string& sentence)
     text += sentence;
 }
 
-std::string hover_words(std::string_view text, const Reading& reading, int at)
+std::string hover_words(const Reading& reading, int at, unsigned char byte)
 {
     const RunOutcome& outcome = reading.outcome;
-    const auto byte = static_cast<unsigned char>(text[static_cast<std::size_t>(at)]);
     if (outcome.cannot_open || outcome.cannot_read) {
         // Nothing was read, and not for its length: the diagnostic says why.
         return describe_byte(byte) + " at position " + std::to_string(at) +
@@ -194,11 +264,11 @@ std::string hover_words(std::string_view text, const Reading& reading, int at)
     }
     add_sentence(words, step_words(reading, at));
     if (at == outcome.length - 1 && !outcome.keyword_missing) {
-        add_sentence(
-            words,
-            outcome.terminator_missing
-                ? "The terminator check fails: " + terminator_reason(text, outcome.length) + "."
-                : std::string("The terminator check passes: the last character is ;."));
+        add_sentence(words,
+                     outcome.terminator_missing
+                         ? "The terminator check fails: " +
+                               terminator_reason(reading.text, outcome.length) + "."
+                         : std::string("The terminator check passes: the last character is ;."));
         if (outcome.accepted) {
             add_sentence(words, "results: " + std::to_string(outcome.total));
         }
@@ -242,6 +312,13 @@ void Server::malformed(std::string_view problem)
 
 bool Server::handle(std::string_view body)
 {
+    if (nested_deeper(body, MAX_NESTING)) {
+        const std::string problem =
+            "a message nested more than " + std::to_string(MAX_NESTING) + " deep";
+        log_line(problem);
+        error(nullptr, INVALID_REQUEST, problem);
+        return true;
+    }
     const Json message = Json::parse(body, nullptr, false);
     if (message.is_discarded()) {
         malformed("a body that is not JSON");
@@ -250,14 +327,21 @@ bool Server::handle(std::string_view body)
     const Json& id = member(message, "id");
     const Json& method = member(message, "method");
     const bool has_id = message.is_object() && message.contains("id");
+    // JSON-RPC's ids: an answer repeats one, so only these are taken.
+    const bool id_usable = id.is_string() || id.is_number() || id.is_null();
     if (!method.is_string()) {
         // A response to the server, which asks nothing, is dropped.
         if (!message.is_object() ||
             !(has_id && (message.contains("result") || message.contains("error")))) {
             log_line("a message that is neither a request nor a notification");
-            error(has_id ? id : Json(nullptr), INVALID_REQUEST,
+            error(id_usable ? id : Json(nullptr), INVALID_REQUEST,
                   "a message needs a method, or must be a response");
         }
+        return true;
+    }
+    if (!id_usable) {
+        log_line("an id that is not a string, a number or null");
+        error(nullptr, INVALID_REQUEST, "an id must be a string, a number or null");
         return true;
     }
     const std::string name = method.get<std::string>();
@@ -362,13 +446,97 @@ Server::Document* Server::document_of(const Json& params)
         return nullptr;
     }
     const auto found = documents_.find(uri.get<std::string>());
-    return found == documents_.end() ? nullptr : &found->second;
+    return found == documents_.end() || !found->second.held ? nullptr : &found->second;
 }
 
 void Server::note_version(Document& document, const Json& version)
 {
-    document.versioned = version.is_number_integer();
-    document.version = integer(version);
+    // Published as given, whatever its size: the client matches it with its own.
+    document.version = {};
+    if (version.is_number_unsigned() && version.get<std::uint64_t>() > INT64_MAX) {
+        document.version = {true, true, 0, version.get<std::uint64_t>()};
+    } else if (version.is_number_integer()) {
+        document.version = {true, false, version.get<std::int64_t>(), 0};
+    }
+}
+
+void Server::add_version(Json& params, const Document& document)
+{
+    const Version& version = document.version;
+    if (version.given) {
+        params["version"] = version.past_signed ? Json(version.above) : Json(version.number);
+    }
+}
+
+void Server::count(Document& document, std::size_t cost)
+{
+    held_ = held_ - document.cost + cost;
+    document.cost = cost;
+}
+
+std::size_t Server::base_cost(const std::string& uri, const Document& document)
+{
+    return sizeof document + uri.size() + document.name.size();
+}
+
+bool Server::fits(const std::string& uri, const Document& document, std::size_t size) const
+{
+    // What it held before is counted no more.
+    const std::size_t others = held_ - document.cost;
+    const std::size_t cost = base_cost(uri, document) + size;
+    return cost <= most_held_ && others <= most_held_ - cost;
+}
+
+void Server::keep(const std::string& uri, Document& document)
+{
+    if (document.held) {
+        // A text that shrank gives back what it no longer needs: it takes at
+        // most about twice its size.
+        if (document.text.capacity() / 2 > document.text.size() + 4096) {
+            document.text.shrink_to_fit();
+        }
+        document.reading = read_buffer(document.text, document.name);
+        const std::size_t cost = document.text.size() + cost_of(document.reading);
+        if (fits(uri, document, cost)) {
+            count(document, base_cost(uri, document) + cost);
+            publish(uri, document);
+            return;
+        }
+        refuse(uri, document, document.text.size());
+    }
+    // Its URI is kept, so that a whole new text that fits is taken again,
+    // when even that fits.
+    if (fits(uri, document, 0)) {
+        count(document, base_cost(uri, document));
+    } else {
+        count(document, 0);
+        documents_.erase(uri);
+    }
+}
+
+void Server::refuse(const std::string& uri, Document& document, std::size_t size)
+{
+    const std::string problem = "the document is not checked: with its " + std::to_string(size) +
+                                " bytes the documents open would take more than the " +
+                                std::to_string(most_held_) +
+                                " bytes the server holds; close some, or make it smaller";
+    log_line(uri + ": " + problem);
+    Json params = {
+        {"uri", uri},
+        {"diagnostics",
+         {{{"range",
+            {{"start", {{"line", 0}, {"character", 0}}}, {"end", {{"line", 0}, {"character", 0}}}}},
+           {"severity", 2},
+           {"code", "not-checked"},
+           {"source", "kelvash"},
+           {"message", problem}}}}};
+    add_version(params, document);
+    send({{"jsonrpc", "2.0"},
+          {"method", "textDocument/publishDiagnostics"},
+          {"params", std::move(params)}});
+    document.held = false;
+    std::string().swap(document.text);
+    document.reading = Reading();
 }
 
 void Server::open(const Json& params)
@@ -382,42 +550,62 @@ void Server::open(const Json& params)
     }
     const std::string key = uri.get<std::string>();
     Document& document = documents_[key];
-    document.text = text.get<std::string>();
     document.name = name_of(key);
     note_version(document, member(item, "version"));
-    document.reading = read_buffer(document.text, document.name);
-    publish(key, document);
+    const auto& given = text.get_ref<const std::string&>();
+    if (fits(key, document, given.size())) {
+        document.text = given;
+        document.held = true;
+    } else {
+        refuse(key, document, given.size());
+    }
+    keep(key, document);
 }
 
 void Server::change(const Json& params)
 {
-    Document* document = document_of(params);
+    const Json& uri = member(member(params, "textDocument"), "uri");
+    const auto found = uri.is_string() ? documents_.find(uri.get<std::string>()) : documents_.end();
     const Json& changes = member(params, "contentChanges");
-    if (document == nullptr || !changes.is_array()) {
+    if (found == documents_.end() || !changes.is_array()) {
         log_line("didChange of a document that is not open");
         return;
     }
+    const std::string key = found->first;
+    Document& document = found->second;
+    note_version(document, member(member(params, "textDocument"), "version"));
+    const bool was_held = document.held;
     for (const Json& change : changes) {
         const Json& text = member(change, "text");
-        if (!text.is_string()) {
+        const Json& range = member(change, "range");
+        // An edit of a text not kept cannot be made; a whole new text can.
+        if (!text.is_string() || (range.is_object() && !document.held)) {
             continue;
         }
-        const Json& range = member(change, "range");
+        const auto& given = text.get_ref<const std::string&>();
+        std::size_t start = 0;
+        std::size_t end = document.text.size();
         if (range.is_object()) {
-            const int start =
-                offset_of(document->text, position_from(member(range, "start")), encoding_);
-            int end = offset_of(document->text, position_from(member(range, "end")), encoding_);
+            start = static_cast<std::size_t>(
+                offset_of(document.text, position_from(member(range, "start")), encoding_));
+            end = static_cast<std::size_t>(
+                offset_of(document.text, position_from(member(range, "end")), encoding_));
             end = end < start ? start : end;
-            document->text.replace(static_cast<std::size_t>(start),
-                                   static_cast<std::size_t>(end - start), text.get<std::string>());
+        }
+        const std::size_t size = document.text.size() - (end - start) + given.size();
+        if (!fits(key, document, size)) {
+            refuse(key, document, size);
+        } else if (range.is_object()) {
+            document.text.replace(start, end - start, given);
         } else {
-            document->text = text.get<std::string>();
+            document.text = given;
+            document.held = true;
         }
     }
-    note_version(*document, member(member(params, "textDocument"), "version"));
-    document->reading = read_buffer(document->text, document->name);
-    const Json& uri = member(member(params, "textDocument"), "uri");
-    publish(uri.get<std::string>(), *document);
+    if (!was_held && !document.held) {
+        log_line("didChange of a document refused for its size, with no whole new text");
+    }
+    keep(key, document);
 }
 
 void Server::close(const Json& params)
@@ -426,7 +614,11 @@ void Server::close(const Json& params)
     if (!uri.is_string()) {
         return;
     }
-    documents_.erase(uri.get<std::string>());
+    const auto found = documents_.find(uri.get<std::string>());
+    if (found != documents_.end()) {
+        count(found->second, 0);
+        documents_.erase(found);
+    }
     send({{"jsonrpc", "2.0"},
           {"method", "textDocument/publishDiagnostics"},
           {"params", {{"uri", uri}, {"diagnostics", Json::array()}}}});
@@ -444,7 +636,7 @@ Json Server::range(const Document& document, int start, int end) const
 Server::Span Server::span_of(const Document& document, const Diagnosis& diagnosis)
 {
     const Reading& reading = document.reading;
-    const auto size = static_cast<int>(reading.text.size());
+    const int size = reading.size;
     int start = 0;
     if (diagnosis.placed) {
         start = diagnosis.place.position < size ? diagnosis.place.position : size;
@@ -460,7 +652,8 @@ Server::Span Server::span_of(const Document& document, const Diagnosis& diagnosi
             }
         }
     }
-    return {reading.document_offset(start), reading.document_offset(end)};
+    return {reading.document_offset(document.text, start),
+            reading.document_offset(document.text, end)};
 }
 
 Json Server::diagnostic(const Document& document, const Diagnosis& diagnosis) const
@@ -484,9 +677,7 @@ void Server::publish(const std::string& uri, const Document& document)
         diagnostics.push_back(diagnostic(document, diagnosis));
     }
     Json params = {{"uri", uri}, {"diagnostics", std::move(diagnostics)}};
-    if (document.versioned) {
-        params["version"] = document.version;
-    }
+    add_version(params, document);
     send({{"jsonrpc", "2.0"},
           {"method", "textDocument/publishDiagnostics"},
           {"params", std::move(params)}});
@@ -496,8 +687,8 @@ Json Server::text_edits(const Document& document, const Fix& fix) const
 {
     Json edits = Json::array();
     for (const Edit& edit : fix.edits) {
-        const int start = document.reading.document_offset(edit.start);
-        const int end = document.reading.document_offset(edit.end);
+        const int start = document.reading.document_offset(document.text, edit.start);
+        const int end = document.reading.document_offset(document.text, edit.end);
         edits.push_back({{"range", range(document, start, end)}, {"newText", edit.insert}});
     }
     return edits;
@@ -551,14 +742,14 @@ Json Server::hover(const Json& params)
         return nullptr;
     }
     const Reading& reading = document->reading;
-    const int at = reading.run_position(offset);
+    const int at = reading.run_position(document->text, offset);
     std::string words = "Not read: a Ctrl-Z ends the file as Windows reads it.";
     int start = offset;
     int end = offset + 1;
     if (at >= 0) {
-        words = hover_words(reading.text, reading, at);
-        start = reading.document_offset(at);
-        end = reading.document_offset(at + 1);
+        words = hover_words(reading, at, reading.byte_at(document->text, at));
+        start = reading.document_offset(document->text, at);
+        end = reading.document_offset(document->text, at + 1);
     }
     return {{"contents", {{"kind", "plaintext"}, {"value", words}}},
             {"range", range(*document, start, end)}};
@@ -576,7 +767,8 @@ Json Server::inlay_hints(const Json& params)
             continue;
         }
         const Position after = position_of(
-            document->text, document->reading.document_offset(step.position + 1), encoding_);
+            document->text, document->reading.document_offset(document->text, step.position + 1),
+            encoding_);
         // Appended rather than "=" + ..., which GCC 12 wrongly warns of.
         std::string label = "=";
         label += std::to_string(step.value);
@@ -612,10 +804,11 @@ int serve()
     _setmode(_fileno(stdout), _O_BINARY);
 #endif
     Server server(stdout);
+    MessageReader reader(stdin);
     std::string body;
     std::string problem;
     for (;;) {
-        const Frame frame = read_message(stdin, body, problem);
+        const Frame frame = reader.next(body, problem);
         if (frame == Frame::end) {
             if (!problem.empty()) {
                 log_line(problem);

@@ -5,6 +5,8 @@
 // code actions and what the scan did to each character as hover text.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -19,10 +21,24 @@ namespace kelvash::lsp {
 
 using Json = nlohmann::json;
 
+// The deepest arrays and objects nest in a message read: deeper is refused
+// before it is parsed, so that nothing that walks a value (the library's
+// copies, comparisons and writer recurse) can run out of stack.
+inline constexpr int MAX_NESTING = 64;
+
+// The most the documents held may take in all: their text, their URI and
+// what their run found. A document that would take them past it is refused
+// (told, and its text not kept).
+inline constexpr std::size_t MAX_HELD = 64U << 20U;  // 64 MiB
+
 class Server {
    public:
-    // Messages to the client go to `out`, framed.
-    explicit Server(std::FILE* out) : out_(out) {}
+    // Messages to the client go to `out`, framed; the documents held take at
+    // most `most_held` bytes.
+    explicit Server(std::FILE* out, std::size_t most_held = MAX_HELD)
+        : out_(out), most_held_(most_held)
+    {
+    }
 
     // Handles one message's body. False once the client has asked to exit.
     bool handle(std::string_view body);
@@ -40,11 +56,20 @@ class Server {
     }
 
    private:
+    // A document's version as the client gave it: any integer JSON holds,
+    // signed or past the signed range.
+    struct Version {
+        bool given = false;
+        bool past_signed = false;  // in `above`, else in `number`
+        std::int64_t number = 0;
+        std::uint64_t above = 0;
+    };
     struct Document {
         std::string text;
         std::string name;  // the file's name, as the hints name it
-        int version = 0;
-        bool versioned = false;  // the client gave a version
+        Version version;
+        bool held = true;      // false when refused: its text is not kept
+        std::size_t cost = 0;  // of it in what the server holds
         Reading reading;
     };
 
@@ -56,9 +81,24 @@ class Server {
 
     Json initialize(const Json& params);
     static void note_version(Document& document, const Json& version);
+    // Adds the document's version to the parameters of a publication.
+    static void add_version(Json& params, const Document& document);
     void open(const Json& params);
     void change(const Json& params);
     void close(const Json& params);
+    // Counts `document` in what the server holds at `cost` bytes.
+    void count(Document& document, std::size_t cost);
+    // What a document costs held without its text and run.
+    static std::size_t base_cost(const std::string& uri, const Document& document);
+    // Whether `document` of `uri` fits with `size` bytes more than it holds
+    // without its text and run, in place of what it held.
+    bool fits(const std::string& uri, const Document& document, std::size_t size) const;
+    // Counts the document in what the server holds: a text held is run and
+    // its diagnostics published, or refused when it does not fit; one not
+    // held keeps its URI, or is forgotten when even that does not fit.
+    void keep(const std::string& uri, Document& document);
+    // Keeps nothing of a text that did not fit at `size` bytes, and tells.
+    void refuse(const std::string& uri, Document& document, std::size_t size);
     void publish(const std::string& uri, const Document& document);
     Json code_actions(const Json& params);
     Json hover(const Json& params);
@@ -82,6 +122,8 @@ class Server {
     bool write_failed_ = false;
     Encoding encoding_ = Encoding::utf16;
     std::map<std::string, Document, std::less<>> documents_;
+    std::size_t most_held_;
+    std::size_t held_ = 0;  // the documents' costs
 };
 
 }  // namespace kelvash::lsp

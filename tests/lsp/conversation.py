@@ -2,20 +2,25 @@
 # SPDX-License-Identifier: MIT
 """A plain client of kelvash-check --lsp: framed JSON-RPC over a pipe.
 
-  conversation.py <kelvash-check> [--transcript FILE]
+  conversation.py <kelvash-check> [--transcript FILE] [--sanitized]
 
 Holds a learner's conversation (a file saved with a final line feed, its
 diagnostic, the quick fix applied, the empty diagnostics after it, hover on a
 digit, shutdown, exit) and the edges: positions in UTF-16 and in UTF-8, a
 request the server does not know, a header that cannot be read, a body that is
-not JSON, one over the size limit, and an exit without shutdown.
+not JSON, one over the size limit, and an exit without shutdown; then what a
+hostile client sends: a message nested 100,000 deep, refused headers with a
+body after them, and documents that grow past what the server holds, whose
+memory is measured (not in a build with sanitizers, whose allocator keeps
+what is freed: --sanitized).
 """
 import json
 import subprocess
 import sys
 
 CHECKER = sys.argv[1]
-TRANSCRIPT = sys.argv[3] if len(sys.argv) > 3 and sys.argv[2] == '--transcript' else None
+TRANSCRIPT = sys.argv[sys.argv.index('--transcript') + 1] if '--transcript' in sys.argv else None
+SANITIZED = '--sanitized' in sys.argv
 failures = []
 passes = []
 lines = []
@@ -67,6 +72,14 @@ class Client:
 
     def notify(self, method, params):
         self.send({'jsonrpc': '2.0', 'method': method, 'params': params})
+
+    def peak_memory(self):
+        """The most memory the server has held so far, in bytes (Linux)."""
+        with open(f'/proc/{self.server.pid}/status') as status:
+            for line in status:
+                if line.startswith('VmHWM:'):
+                    return int(line.split()[1]) * 1024
+        raise RuntimeError('no VmHWM')
 
     def finish(self):
         self.server.stdin.close()
@@ -228,6 +241,113 @@ client = Client()
 client.raw(b'Content-Length: 50\r\n\r\n{"jsonrpc"')
 status, errors = client.finish()
 check('an input that ends inside a body: told, and status 1', status == 1 and 'ended' in errors, errors)
+
+# One message nested 100,000 deep (200 KB), as its id and as its params: each
+# refused unread, and the session goes on to its shutdown.
+client = Client()
+initialize(client)
+deep = 100000
+for body in (b'{"jsonrpc":"2.0","id":' + b'[' * deep + b']' * deep + b',"method":"x"}',
+             b'{"jsonrpc":"2.0","method":"x","params":' + b'{"a":' * deep + b'1' + b'}' * deep + b'}'):
+    client.raw(b'Content-Length: %d\r\n\r\n' % len(body) + body)
+    answer = client.receive()
+    check(f'a message nested {deep} deep: InvalidRequest, id null',
+          answer.get('error', {}).get('code') == -32600 and answer['id'] is None, answer)
+bad_id = client.request('textDocument/hover', {})
+client.raw(b'Content-Length: 53\r\n\r\n{"jsonrpc":"2.0","id":{"a":[1]},"method":"shutdown"}  ')
+answer = client.receive()
+check('an id that is an object: InvalidRequest, id null, not carried out',
+      answer.get('error', {}).get('code') == -32600 and answer['id'] is None, answer)
+answer = client.request('shutdown', None)
+client.notify('exit', None)
+status, errors = client.finish()
+check('after them shutdown is answered, and the status is 0',
+      answer.get('result', 1) is None and status == 0, (answer, status, errors))
+
+# A refused header with a body after it costs that message alone: the next
+# request is answered, the shutdown too, and the status is 0.
+body = b'{"jsonrpc":"2.0","id":99,"method":"textDocument/hover","params":{}}'
+length = b'Content-Length: %d\r\n' % len(body)
+for name, header in (('a header line over 1,024 bytes', b'X-Long: ' + b'y' * 1100 + b'\r\n' + length),
+                     ('33 header lines', b'X-Other: y\r\n' * 32 + length),
+                     ('a Content-Length of -5', b'Content-Length: -5\r\n'),
+                     ('a Content-Length of +2', b'Content-Length: +2\r\n'),
+                     ('a Content-Length of 0x2', b'Content-Length: 0x2\r\n'),
+                     ('no Content-Length', b'Content-Type: x\r\n')):
+    client = Client()
+    initialize(client)
+    client.raw(header + b'\r\n' + body)
+    refused = client.receive()
+    hover = client.request('textDocument/hover', {'textDocument': {'uri': URI},
+                                                  'position': {'line': 0, 'character': 0}})
+    answer = client.request('shutdown', None)
+    client.notify('exit', None)
+    status, errors = client.finish()
+    check(f'{name}, a body after it: one ParseError, the next requests answered, status 0',
+          refused.get('error', {}).get('code') == -32700 and refused['id'] is None
+          and hover.get('id') == 2 and answer.get('id') == 3 and answer.get('result', 1) is None
+          and status == 0 and errors.count('\n') == 1, (refused, hover, answer, status, errors))
+
+# A document grown by range edits is held in about its size: 56 MiB of it in
+# less than three times that (a copy and an index of every byte once took
+# twelve). Past the 64 MiB the server holds it is refused, told at its start,
+# and not kept; the server answers on.
+MIB = 1 << 20
+client = Client()
+initialize(client)
+client.notify('textDocument/didOpen', {'textDocument': {'uri': URI, 'version': 1, 'text': ''}})
+client.receive()
+chunk = 'x' * (4 * MIB)
+at_start = {'line': 0, 'character': 0}
+for version in range(2, 16):
+    client.notify('textDocument/didChange', {'textDocument': {'uri': URI, 'version': version},
+                  'contentChanges': [{'range': {'start': at_start, 'end': at_start}, 'text': chunk}]})
+    grown = client.receive()['params']
+check('56 MiB of document by range edits: too-long, version 15',
+      [d['code'] for d in grown['diagnostics']] == ['too-long'] and grown['version'] == 15,
+      grown['diagnostics'])
+if not SANITIZED:
+    peak = client.peak_memory()
+    check(f'56 MiB of document held in less than three times that ({peak // MIB} MiB)',
+          peak < 3 * 56 * MIB, peak)
+for version in range(16, 18):
+    client.notify('textDocument/didChange', {'textDocument': {'uri': URI, 'version': version},
+                  'contentChanges': [{'range': {'start': at_start, 'end': at_start}, 'text': chunk}]})
+    refused = client.receive()['params']
+check('at 64 MiB: not checked, told at the start with its version',
+      refused['version'] == 17 and refused['diagnostics'][0]['code'] == 'not-checked'
+      and refused['diagnostics'][0]['range']['end'] == at_start
+      and 'with its 67108864 bytes' in refused['diagnostics'][0]['message'], refused)
+hover = client.request('textDocument/hover', {'textDocument': {'uri': URI}, 'position': at_start})
+check('a document refused is not held: a hover finds none', hover.get('result', 1) is None, hover)
+client.notify('textDocument/didChange', {'textDocument': {'uri': URI, 'version': 19},
+                                         'contentChanges': [{'text': 'printcal(1);'}]})
+taken = client.receive()['params']
+check('a whole new text that fits is taken again', taken['diagnostics'] == [] and taken['version'] == 19, taken)
+answer = client.request('shutdown', None)
+client.notify('exit', None)
+status, errors = client.finish()
+check('after it shutdown is answered, and the status is 0', answer.get('result', 1) is None and status == 0, status)
+
+# 200 documents of 1 MiB: those past the total are refused, each told, and
+# the memory stays bounded.
+client = Client()
+initialize(client)
+text = 'y' * MIB
+codes = []
+for n in range(200):
+    client.notify('textDocument/didOpen', {'textDocument': {'uri': f'file:///d/{n}.txt', 'text': text}})
+    codes.append(client.receive()['params']['diagnostics'][0]['code'])
+check('200 documents of 1 MiB: the first 63 held, the rest refused',
+      codes == ['too-long'] * 63 + ['not-checked'] * 137, codes)
+if not SANITIZED:
+    peak = client.peak_memory()
+    check(f'200 documents of 1 MiB held in less than twice the total ({peak // MIB} MiB)',
+          peak < 2 * 64 * MIB, peak)
+answer = client.request('shutdown', None)
+check('and it still answers', answer.get('result', 1) is None, answer)
+client.notify('exit', None)
+client.finish()
 
 print(f'{len(passes)} passed, {len(failures)} failed')
 sys.exit(1 if failures else 0)

@@ -13,7 +13,9 @@
 
 #include "lsp/framing.hpp"
 #include "lsp/position.hpp"
+#include "lsp/reading.hpp"
 #include "lsp/server.hpp"
+#include "scratch_folder.hpp"
 
 namespace kelvash::lsp {
 namespace {
@@ -68,17 +70,59 @@ TEST(LspPosition, TheLfOfACrLfIsJustAfterItsCr)
     EXPECT_EQ(position_of("a\r\nb", 2, Encoding::utf16).character, 2);
 }
 
+// Places of the run and of the document, either side of the bytes a reading
+// keeps (the run's first 101): on Windows a CR LF is one line feed and a
+// Ctrl-Z ends what is read.
+TEST(LspReading, PlacesPastTheBytesKept)
+{
+    const std::string document =
+        std::string(100, 'x') + "\r\n" + std::string(50, 'y') + "\r\nz\x1Aw";
+    const Reading reading = read_buffer(document, "tf.txt");
+    struct Row {
+        int at;
+        int offset;  // of the run's byte `at` in the document
+        unsigned char byte;
+    };
+#ifdef _WIN32
+    const Row rows[] = {
+        {100, 100, '\n'}, {101, 102, 'y'}, {150, 151, 'y'}, {151, 152, '\n'}, {152, 154, 'z'}};
+    const int size = 153;
+    const int end = 155;
+#else
+    const Row rows[] = {{100, 100, '\r'}, {101, 101, '\n'}, {150, 150, 'y'},
+                        {151, 151, 'y'},  {152, 152, '\r'}, {155, 155, '\x1A'}};
+    const int size = 157;
+    const int end = 157;
+#endif
+    EXPECT_EQ(reading.size, size);
+    EXPECT_EQ(reading.document_offset(document, size), end);
+    EXPECT_EQ(reading.document_offset(document, size + 5), end);
+    EXPECT_EQ(reading.run_position(document, end), -1);
+    for (const Row& row : rows) {
+        EXPECT_EQ(reading.document_offset(document, row.at), row.offset) << row.at;
+        EXPECT_EQ(reading.run_position(document, row.offset), row.at) << row.at;
+        EXPECT_EQ(reading.byte_at(document, row.at), row.byte) << row.at;
+    }
+#ifdef _WIN32
+    // The LF of a CR LF is the run's line feed too; past a Ctrl-Z nothing is read.
+    EXPECT_EQ(reading.run_position(document, 101), 100);
+    EXPECT_EQ(reading.run_position(document, 153), 151);
+    EXPECT_EQ(reading.run_position(document, 156), -1);
+#endif
+}
+
 // The frames read from `input`, each as its body or "!" and the problem.
 std::string frames_of(std::string_view input)
 {
-    std::FILE* in = std::tmpfile();
+    std::FILE* in = private_tmpfile();
     std::fwrite(input.data(), 1, input.size(), in);
     std::rewind(in);
+    MessageReader reader(in);
     std::string seen;
     std::string body;
     std::string problem;
     for (;;) {
-        const Frame frame = read_message(in, body, problem);
+        const Frame frame = reader.next(body, problem);
         if (frame == Frame::end) {
             break;
         }
@@ -126,15 +170,73 @@ TEST(LspFraming, HeadersAClientMayWrite)
         others += "X-Other: y\r\n";
     }
     EXPECT_EQ(frames_of(others + "Content-Length: 2\r\n\r\n{}"), "{}|");
-    EXPECT_EQ(frames_of(others + "X-Other: y\r\nContent-Length: 2\r\n\r\n"),
-              "!more than 32 header lines|");
+    EXPECT_EQ(
+        frames_of(others + "X-Other: y\r\nContent-Length: 2\r\n\r\n{}Content-Length: 3\r\n\r\n[1]"),
+        "!more than 32 header lines|[1]|");
+}
+
+// A header refused for any reason costs only its own message: a body whose
+// length it tells is skipped, and without a length the next message is
+// found at the next Content-Length, in any letter case.
+TEST(LspFraming, ARefusedHeaderLosesNoOtherMessage)
+{
+    const std::string body = R"({"jsonrpc":"2.0","id":1,"method":"shutdown"})";
+    const std::string length = "Content-Length: " + std::to_string(body.size()) + "\r\n";
+    std::string lines;
+    for (int i = 0; i < MAX_HEADER_LINES; ++i) {
+        lines += "X-Other: y\r\n";
+    }
+    const std::string long_line = "X-Other: " + std::string(MAX_HEADER_LINE, 'y') + "\r\n";
+    const std::pair<std::string, std::string_view> rows[] = {
+        // A length to use: the body is skipped.
+        {long_line + length, "a header line longer than 1024 bytes"},
+        {lines + length, "more than 32 header lines"},
+        {length + lines, "more than 32 header lines"},
+        {"no colon\r\n" + length, "a header line without ':': 'no colon'"},
+        // No length to use: the next Content-Length starts the next message.
+        {"Content-Length: -5\r\n", "Content-Length is not a number: '-5'"},
+        {"Content-Length: +2\r\n", "Content-Length is not a number: '+2'"},
+        {"Content-Length: 0x2\r\n", "Content-Length is not a number: '0x2'"},
+        {"Content-Length: 2 2\r\n", "Content-Length is not a number: '2 2'"},
+        {"Content-Length: 99999999999999999999\r\n",
+         "Content-Length is not a number: '99999999999999999999'"},
+        {"Content-Length:\r\n", "Content-Length is not a number: ''"},
+        {"Content-Type: x\r\n", "a header without Content-Length"},
+        // Its own line cut, its number may have lost digits.
+        {"Content-Length: " + std::to_string(body.size()) + std::string(MAX_HEADER_LINE, ' ') +
+             "\r\n",
+         "a header line longer than 1024 bytes"},
+        {long_line + "Content-Length: -5\r\n", "a header line longer than 1024 bytes"},
+    };
+    for (const auto& [header, problem] : rows) {
+        // Appended rather than "!" + ..., which GCC 12 wrongly warns of.
+        std::string told = "!";
+        told += problem;
+        told += "|[]|";
+        for (const std::string_view next :
+             {"Content-Length: 2\r\n\r\n[]", "content-LENGTH:2\n\n[]"}) {
+            std::string input = header;
+            input += "\r\n";
+            input += body;
+            input += next;
+            EXPECT_EQ(frames_of(input), told) << input;
+        }
+    }
+    // Whatever comes before the next Content-Length is no header: a name cut
+    // short, a line of its own, blank lines.
+    EXPECT_EQ(frames_of("Content-Length: "
+                        "x\r\n\r\nConten\r\nContent-Lengt\r\n\r\n\r\nCoNtEnT-lEnGtH: 1\r\n\r\n1"),
+              "!Content-Length is not a number: 'x'|1|");
+    // A body whose length is told but that ends early is the input's end.
+    EXPECT_EQ(frames_of(long_line + "Content-Length: 9\r\n\r\n{}"), "");
 }
 
 // What the server sent for `bodies`, one message after the other.
-std::string session_of(std::initializer_list<std::string_view> bodies)
+std::string session_of(std::initializer_list<std::string_view> bodies,
+                       std::size_t most_held = MAX_HELD)
 {
-    std::FILE* out = std::tmpfile();
-    Server server(out);
+    std::FILE* out = private_tmpfile();
+    Server server(out, most_held);
     for (const std::string_view body : bodies) {
         server.handle(body);
     }
@@ -324,6 +426,192 @@ TEST(LspServer, QuickFixesForTheLinesAskedAbout)
     EXPECT_NE(
         actions_on(R"(printcal(1);\n)", 1).find(R"("title":"Remove the line feed at the end")"),
         std::string::npos);
+}
+
+// An id is a string, a number or null, as JSON-RPC has it: any other is an
+// invalid request, answered with a null id and not carried out; the
+// session goes on.
+TEST(LspServer, AnIdIsAStringANumberOrNull)
+{
+    const std::string refused =
+        R"({"error":{"code":-32600,"message":"an id must be a string, a number or null"},"id":null,"jsonrpc":"2.0"})";
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    const std::pair<std::string, std::string> rows[] = {
+        {"[1]", refused},
+        {R"({"a":1})", refused},
+        {"true", refused},
+        {"[]", refused},
+        {R"("x")", R"({"id":"x","jsonrpc":"2.0","result":null})"},
+        {"-7", R"({"id":-7,"jsonrpc":"2.0","result":null})"},
+        {"2.5", R"({"id":2.5,"jsonrpc":"2.0","result":null})"},
+        {"null", R"({"id":null,"jsonrpc":"2.0","result":null})"},
+    };
+    const std::string shutdown = R"({"jsonrpc":"2.0","id":9,"method":"shutdown"})";
+    for (const auto& [id, answer] : rows) {
+        const std::string asked = R"({"jsonrpc":"2.0","id":)" + id + R"(,"method":"shutdown"})";
+        const std::string sent = bodies_of(session_of({INITIALIZE, asked, shutdown}));
+        const std::size_t first = sent.find('\n') + 1;
+        EXPECT_EQ(sent.substr(first, sent.find('\n', first) - first), answer) << id;
+    }
+    // Without a method it is refused all the same, with a null id.
+    const std::string sent = bodies_of(session_of({INITIALIZE, R"({"jsonrpc":"2.0","id":[7]})"}));
+    EXPECT_NE(sent.find(R"("id":null)"), std::string::npos) << sent;
+}
+
+// Arrays and objects nested deeper than a message may are refused before
+// the message is read, where they are, brackets in its strings aside.
+TEST(LspServer, AMessageNestedTooDeepIsRefused)
+{
+    const auto nested = [](int depth) {
+        return std::string(static_cast<std::size_t>(depth), '[') +
+               std::string(static_cast<std::size_t>(depth), ']');
+    };
+    const std::string refused =
+        R"({"error":{"code":-32600,"message":"a message nested more than 64 deep"},"id":null,"jsonrpc":"2.0"})";
+    const std::string unknown =
+        R"({"error":{"code":-32601,"message":"no method x"},"id":2,"jsonrpc":"2.0"})";
+    const std::pair<std::string, std::string> rows[] = {
+        {R"({"jsonrpc":"2.0","id":2,"method":"x","params":)" + nested(MAX_NESTING - 1) + "}",
+         unknown},
+        {R"({"jsonrpc":"2.0","id":2,"method":"x","params":)" + nested(MAX_NESTING) + "}", refused},
+        {R"({"jsonrpc":"2.0","id":2,"method":"x","params":{"a":")" + std::string(100, '[') +
+             R"(\"{{{"}})",
+         unknown},
+        {R"({"jsonrpc":"2.0","id":)" + nested(100000) + R"(,"method":"x"})", refused},
+        {R"({"jsonrpc":"2.0","method":"textDocument/didOpen","params":)" + nested(100000) + "}",
+         refused},
+    };
+    for (const auto& [body, answer] : rows) {
+        const std::string sent = bodies_of(session_of({INITIALIZE, body}));
+        EXPECT_EQ(sent.substr(sent.find('\n') + 1), answer + "\n") << body.substr(0, 80);
+    }
+}
+
+// A version is published as the client gave it, an integer of any size; a
+// version of another kind is none.
+TEST(LspServer, TheVersionIsPublishedAsGiven)
+{
+    const std::pair<std::string_view, std::string_view> rows[] = {
+        {"1099511627776", R"(,"version":1099511627776})"},
+        {"18446744073709551615", R"(,"version":18446744073709551615})"},
+        {"-3", R"(,"version":-3})"},
+        {R"("4")", R"(],"uri":"file:///a/tf.txt"})"},
+        {"4.5", R"(],"uri":"file:///a/tf.txt"})"},
+    };
+    for (const auto& [version, published] : rows) {
+        const std::string open =
+            R"({"jsonrpc":"2.0","method":"textDocument/didOpen","params":{"textDocument":{"uri":"file:///a/tf.txt","version":)" +
+            std::string(version) + R"(,"text":"printcal(1);"}}})";
+        const std::string change =
+            R"({"jsonrpc":"2.0","method":"textDocument/didChange","params":{"textDocument":{"uri":"file:///a/tf.txt","version":)" +
+            std::string(version) + R"(},"contentChanges":[{"text":"printcal(2);"}]}})";
+        const std::string sent = bodies_of(session_of({INITIALIZE, open, change}));
+        // Both publications, at the open and at the change, end so.
+        const std::string wanted = std::string(published) + "}\n";
+        const std::size_t first = sent.find(wanted);
+        ASSERT_NE(first, std::string::npos) << version << sent;
+        EXPECT_NE(sent.find(wanted, first + 1), std::string::npos) << version << sent;
+    }
+}
+
+// A fault of the whole file fails each check alike, and is told once.
+TEST(LspServer, AWholeFileFaultIsToldOnce)
+{
+    const std::pair<std::string_view, std::string_view> rows[] = {
+        {"", "empty-file"},
+        {R"(\u0000)", "nul-byte"},
+        {R"(\u0000printcal(1);)", "nul-byte"},
+    };
+    for (const auto& [text, code] : rows) {
+        const std::string sent = session_of({INITIALIZE, opening(text)});
+        const std::string told = R"("code":")" + std::string(code) + R"(")";
+        EXPECT_NE(sent.find(told), std::string::npos) << text << sent;
+        EXPECT_EQ(sent.find(told), sent.rfind(told)) << text << sent;
+    }
+}
+
+// A hover on a line past the last is past the end, however far past: no
+// line number wraps round to the first.
+TEST(LspServer, APlaceFarPastTheEndIsPastIt)
+{
+    for (const std::string_view line : {"1099511627776", "4294967296", "18446744073709551615"}) {
+        const std::string hover =
+            R"({"jsonrpc":"2.0","id":2,"method":"textDocument/hover","params":{"textDocument":{"uri":"file:///a/tf.txt"},"position":{"line":)" +
+            std::string(line) + R"(,"character":0}}})";
+        const std::string sent = bodies_of(session_of({INITIALIZE, opening("printcal;"), hover}));
+        EXPECT_TRUE(sent.ends_with(R"({"id":2,"jsonrpc":"2.0","result":null})"
+                                   "\n"))
+            << line << sent;
+    }
+}
+
+// The documents held take at most the total: one that would take them past
+// it is told, at its start, and not kept (a request on it finds no
+// document); the others are answered as before, and a whole new text that
+// fits is taken again.
+TEST(LspServer, DocumentsPastTheTotalAreRefused)
+{
+    const std::size_t most = 64U << 10U;
+    const auto open = [](std::string_view uri, std::size_t size) {
+        return R"({"jsonrpc":"2.0","method":"textDocument/didOpen","params":{"textDocument":{"uri":")" +
+               std::string(uri) + R"(","version":3,"text":")" + std::string(size, 'x') + R"("}}})";
+    };
+    const auto hover = [](std::string_view uri) {
+        return R"({"jsonrpc":"2.0","id":5,"method":"textDocument/hover","params":{"textDocument":{"uri":")" +
+               std::string(uri) + R"("},"position":{"line":0,"character":0}}})";
+    };
+    const auto grow = [](std::string_view uri, std::size_t size) {
+        return R"({"jsonrpc":"2.0","method":"textDocument/didChange","params":{"textDocument":{"uri":")" +
+               std::string(uri) +
+               R"(","version":4},"contentChanges":[{"range":{"start":{"line":0,"character":0},"end":{"line":0,"character":0}},"text":")" +
+               std::string(size, 'y') + R"("}]}})";
+    };
+    const auto whole = [](std::string_view uri, std::size_t size) {
+        return R"({"jsonrpc":"2.0","method":"textDocument/didChange","params":{"textDocument":{"uri":")" +
+               std::string(uri) + R"(","version":6},"contentChanges":[{"text":")" +
+               std::string(size, 'z') + R"("}]}})";
+    };
+    const std::string close =
+        R"({"jsonrpc":"2.0","method":"textDocument/didClose","params":{"textDocument":{"uri":"file:///a"}}})";
+    const std::string refused =
+        R"({"jsonrpc":"2.0","method":"textDocument/publishDiagnostics","params":{"diagnostics":[{"code":"not-checked","message":"the document is not checked: with its 40000 bytes the documents open would take more than the 65536 bytes the server holds; close some, or make it smaller","range":{"end":{"character":0,"line":0},"start":{"character":0,"line":0}},"severity":2,"source":"kelvash"}],"uri":"file:///b","version":3}})";
+    const std::string none = R"({"id":5,"jsonrpc":"2.0","result":null})";
+    const std::string found = R"({"contents":{"kind":"plaintext","value":"'x' at position 0)";
+
+    std::string sent =
+        bodies_of(session_of({INITIALIZE, open("file:///a", 30000), open("file:///b", 40000),
+                              hover("file:///b"), hover("file:///a")},
+                             most));
+    EXPECT_NE(sent.find(refused), std::string::npos) << sent.substr(0, 2000);
+    EXPECT_NE(sent.find(none), std::string::npos);
+    EXPECT_NE(sent.find(found), std::string::npos);
+    EXPECT_EQ(sent.find("too-long"), sent.rfind("too-long")) << "b is not run";
+
+    // Taken again once there is room; a range edit of a text not kept is
+    // not made.
+    sent = bodies_of(
+        session_of({INITIALIZE, open("file:///a", 30000), open("file:///b", 40000),
+                    grow("file:///b", 10), close, whole("file:///b", 40000), hover("file:///b")},
+                   most));
+    EXPECT_NE(sent.find(R"("uri":"file:///b","version":6)"), std::string::npos);
+    EXPECT_EQ(sent.find(R"("version":4)"), std::string::npos);
+    EXPECT_NE(sent.find(R"({"contents":{"kind":"plaintext","value":"'z' at position 0)"),
+              std::string::npos);
+
+    // A document opened again, or given a whole new text, counts once.
+    sent = bodies_of(
+        session_of({INITIALIZE, open("file:///a", 30000), open("file:///a", 30000),
+                    whole("file:///a", 30000), whole("file:///a", 30000), open("file:///b", 20000)},
+                   most));
+    EXPECT_EQ(sent.find("not-checked"), std::string::npos) << sent.substr(0, 3000);
+
+    // A document that grows past the total by its edits is refused too.
+    sent = bodies_of(session_of({INITIALIZE, open("file:///a", 20000), grow("file:///a", 20000),
+                                 grow("file:///a", 30000), hover("file:///a")},
+                                most));
+    EXPECT_NE(sent.find("with its 70000 bytes the documents"), std::string::npos)
+        << sent.substr(0, 3000);
+    EXPECT_TRUE(sent.ends_with(none + "\n"));
 }
 
 }  // namespace
