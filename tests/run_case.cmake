@@ -109,6 +109,12 @@ else()
   if(INPUT_FAILS)
     list(APPEND helpers "KELVASH_INPUT_FAILS_LIBRARY=${INPUT_FAILS}")
   endif()
+  # The emulator (tests/wine_start.sh) tells here when Wine itself failed to
+  # start the program, and when it started it again.
+  set(wine_notices "${scratch}/wine-notices")
+  if(EMULATOR)
+    list(APPEND helpers "KELVASH_WINE_NOTICES=${wine_notices}")
+  endif()
   set(run ${CMAKE_COMMAND} -E env --unset=NO_COLOR --unset=TERM ${helpers} ${environment}
     ${wrappers} ${EMULATOR} "${program}" ${command})
 endif()
@@ -118,6 +124,8 @@ if(NOT row_stdin STREQUAL "")
   set(input_file "${row_stdin}")
 endif()
 
+# The bound is for a program that never ends; a run takes well under a
+# second, and a few more under Wine on a busy machine.
 execute_process(
   COMMAND ${run}
   WORKING_DIRECTORY "${run_dir}"
@@ -125,7 +133,17 @@ execute_process(
   OUTPUT_FILE "${out_file}"
   ERROR_FILE "${err_file}"
   RESULT_VARIABLE status
-  TIMEOUT 20)
+  TIMEOUT 120)
+
+# Wine's failures are Wine's: a start again is told, and a program Wine never
+# started is no failure of the case, which did not run.
+if(EXISTS "${wine_notices}")
+  file(READ "${wine_notices}" notices)
+  message(NOTICE "${notices}")
+  if(notices MATCHES "Wine did not start")
+    message(FATAL_ERROR "case ${name} not run: Wine did not start the program")
+  endif()
+endif()
 
 set(failures "")
 
