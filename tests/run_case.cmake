@@ -60,7 +60,7 @@ file(MAKE_DIRECTORY "${run_dir}")
 if(row_input STREQUAL "link")
   file(CREATE_LINK "${row_link}" "${run_dir}/tf.txt" SYMBOLIC)
 elseif(NOT row_fifo STREQUAL "")
-  # fifo.sh makes tf.txt in the run folder and reads the case's own.
+  # fifo.py makes tf.txt in the run folder and reads the case's own.
 elseif(row_input STREQUAL "file" OR row_input STREQUAL "folder")
   file(COPY "${row_dir}/tf.txt" DESTINATION "${run_dir}")
   file(GLOB placeholders "${run_dir}/tf.txt/.keep")
@@ -97,7 +97,7 @@ else()
   # The shell scripts set up the condition and run the rest of the line.
   set(wrappers "")
   if(NOT row_fifo STREQUAL "")
-    list(APPEND wrappers sh "${CMAKE_CURRENT_LIST_DIR}/fifo.sh" "${row_fifo}" "${row_dir}/tf.txt")
+    list(APPEND wrappers python3 "${CMAKE_CURRENT_LIST_DIR}/fifo.py" "${row_fifo}" "${row_dir}/tf.txt")
   endif()
   if(NOT row_stream STREQUAL "")
     list(APPEND wrappers sh "${CMAKE_CURRENT_LIST_DIR}/stream.sh" "${row_stream}" "${scratch}")
