@@ -1,8 +1,9 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
 # Runs workflow presets on a busy machine: beside them, stress-ng keeps two
-# busy processes per core (or KELVASH_LOAD_WORKERS of them), from the first
-# preset's start to the last one's end, and is stopped whatever happens.
+# busy processes per core (or KELVASH_LOAD_WORKERS of them), from before the
+# first preset's start (once the load average has climbed to their number)
+# to the last one's end, and is stopped whatever happens.
 # Says how each preset went, and the load average seen while they ran.
 #
 #   tests/under_load.sh PRESET...        e.g. tests/under_load.sh default web
@@ -45,6 +46,13 @@ stress=$!
 (while :; do cut -d' ' -f1 /proc/loadavg; sleep 5; done) > "$log/load" &
 sampler=$!
 echo "under_load.sh: stress-ng with $workers busy processes on $cores cores"
+# The load average takes a minute or so to climb: the presets start once it
+# has reached the number of busy processes, or after two minutes.
+warmed=$(($(date +%s) + 120))
+until awk -v want="$workers" '{ exit !($1 >= want) }' /proc/loadavg || [ "$(date +%s)" -ge "$warmed" ]; do
+    sleep 2
+done
+echo "under_load.sh: load average $(cut -d' ' -f1 /proc/loadavg) at the start"
 
 failed=0
 summary=""
