@@ -28,7 +28,7 @@ starts=3
 
 # What Wine prints when it could not start the program: the loader's own
 # failures, before the program's first instruction, so on the first line.
-not_started='wine: failed to map the shared user data|wine: could not load ntdll\.so|could not exec the wine loader|wine: failed to start |wine: failed to load start\.exe'
+not_started='wine: failed to map the shared user data|wine: could not load ntdll\.so|could not exec the wine loader|could not exec wineserver|the wine server failed to run|wine: failed to start |wine: failed to load start\.exe'
 
 errors=$(mktemp "${TMPDIR:-/tmp}/wine_start.XXXXXX") || exit 125
 start=1
