@@ -11,6 +11,7 @@
 #
 #   tests/editor_files.sh <editors/vim> <examples> <work dir>
 set -eu
+here=$(cd "$(dirname "$0")" && pwd)
 files=$(cd "$1" && pwd)
 examples=$(cd "$2" && pwd)
 work=$3
@@ -84,14 +85,14 @@ if command -v emacs >/dev/null; then
 else
     missing="$missing emacs"
 fi
-# nano, typed into on a terminal of its own: a line feed at the end unless
-# -L or "set nonewlines" in ~/.nanorc.
+# nano, typed into on a terminal of its own, each key once nano shows what
+# comes before it: a line feed at the end unless -L or "set nonewlines" in
+# ~/.nanorc.
 nano_types() {  # <file> <nano's options>
-    (sleep 0.5; printf 'printcal([12+3]);'; sleep 0.3; printf '\017'; sleep 0.3; printf '\r'
-     sleep 0.3; printf '\030') |
-        TERM=xterm timeout 20 script -qfc "nano $2 $1" /dev/null > /dev/null 2>&1 || true
+    # shellcheck disable=SC2086  # the options are words, or none
+    python3 "$here/nano_types.py" 'printcal([12+3]);' $2 "$1" || failed=1
 }
-if command -v nano >/dev/null && command -v script >/dev/null; then
+if command -v nano >/dev/null && command -v python3 >/dev/null; then
     mkdir nano && cd nano
     nano_types tf.txt ""
     bytes_are "nano adds the line feed" tf.txt 'printcal([12+3]);\n'
@@ -106,7 +107,8 @@ if command -v nano >/dev/null && command -v script >/dev/null; then
     bytes_are "nano with set nonewlines in ~/.nanorc keeps tf.txt as typed" tf.txt 'printcal([12+3]);'
     cd ..
 else
-    missing="$missing nano"
+    command -v nano >/dev/null || missing="$missing nano"
+    command -v python3 >/dev/null || missing="$missing python3"
 fi
 [ "$failed" = 0 ] || exit 1
 if [ -n "$missing" ]; then

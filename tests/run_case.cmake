@@ -60,7 +60,7 @@ file(MAKE_DIRECTORY "${run_dir}")
 if(row_input STREQUAL "link")
   file(CREATE_LINK "${row_link}" "${run_dir}/tf.txt" SYMBOLIC)
 elseif(NOT row_fifo STREQUAL "")
-  # fifo.sh makes tf.txt in the run folder and reads the case's own.
+  # fifo.py makes tf.txt in the run folder and reads the case's own.
 elseif(row_input STREQUAL "file" OR row_input STREQUAL "folder")
   file(COPY "${row_dir}/tf.txt" DESTINATION "${run_dir}")
   file(GLOB placeholders "${run_dir}/tf.txt/.keep")
@@ -111,7 +111,7 @@ else()
   # The shell scripts set up the condition and run the rest of the line.
   set(wrappers "")
   if(NOT row_fifo STREQUAL "")
-    list(APPEND wrappers sh "${CMAKE_CURRENT_LIST_DIR}/fifo.sh" "${row_fifo}" "${row_dir}/tf.txt")
+    list(APPEND wrappers python3 "${CMAKE_CURRENT_LIST_DIR}/fifo.py" "${row_fifo}" "${row_dir}/tf.txt")
   endif()
   if(NOT row_stream STREQUAL "")
     list(APPEND wrappers sh "${CMAKE_CURRENT_LIST_DIR}/stream.sh" "${row_stream}" "${scratch}")
@@ -123,6 +123,12 @@ else()
   if(INPUT_FAILS)
     list(APPEND helpers "KELVASH_INPUT_FAILS_LIBRARY=${INPUT_FAILS}")
   endif()
+  # The emulator (tests/wine_start.sh) tells here when Wine itself failed to
+  # start the program, and when it started it again.
+  set(wine_notices "${scratch}/wine-notices")
+  if(EMULATOR)
+    list(APPEND helpers "KELVASH_WINE_NOTICES=${wine_notices}")
+  endif()
   set(run ${CMAKE_COMMAND} -E env --unset=NO_COLOR --unset=TERM ${helpers} ${environment}
     ${wrappers} ${EMULATOR} "${program}" ${command})
 endif()
@@ -132,6 +138,8 @@ if(NOT row_stdin STREQUAL "")
   set(input_file "${row_stdin}")
 endif()
 
+# The bound is for a program that never ends; a run takes well under a
+# second, and a few more under Wine on a busy machine.
 execute_process(
   COMMAND ${run}
   WORKING_DIRECTORY "${run_dir}"
@@ -139,7 +147,17 @@ execute_process(
   OUTPUT_FILE "${out_file}"
   ERROR_FILE "${err_file}"
   RESULT_VARIABLE status
-  TIMEOUT 20)
+  TIMEOUT 120)
+
+# Wine's failures are Wine's: a start again is told, and a program Wine never
+# started is no failure of the case, which did not run.
+if(EXISTS "${wine_notices}")
+  file(READ "${wine_notices}" notices)
+  message(NOTICE "${notices}")
+  if(notices MATCHES "Wine did not start")
+    message(FATAL_ERROR "case ${name} not run: Wine did not start the program")
+  endif()
+endif()
 
 set(failures "")
 

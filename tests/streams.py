@@ -15,8 +15,11 @@
 #                error
 #   typed-late   a new terminal as standard input and output and as the
 #                controlling terminal (/dev/tty): what standard input holds is
-#                typed on it three seconds after the start, then Ctrl-D twice;
-#                what the program wrote on it is copied to standard output
+#                typed on it, then Ctrl-D twice, once the program has had it
+#                open for twice the 2 s that a FIFO is waited on (so that a
+#                program that waited on a terminal as on a FIFO would have
+#                given up); what the program wrote on it is copied to
+#                standard output
 import fcntl
 import os
 import sys
@@ -24,6 +27,30 @@ import termios
 import time
 
 PACKET = 4096
+FIFO_BOUND = 2.0  # how long the programs wait on a FIFO
+BOUND = 60.0      # for what is waited on here: far above any machine's need
+
+
+def wait_until(what, ready):
+    deadline = time.monotonic() + BOUND
+    while not ready():
+        if time.monotonic() > deadline:
+            print(f"streams.py: {what} did not come in {BOUND:.0f} s", file=sys.stderr)
+            return False
+        time.sleep(0.005)
+    return True
+
+
+def has_terminal_open(pid):
+    """True once the program has a terminal open beside its standard ones."""
+    fds = f"/proc/{pid}/fd"
+    try:
+        for fd in os.listdir(fds):
+            if int(fd) > 2 and os.readlink(f"{fds}/{fd}").startswith(("/dev/tty", "/dev/pts/")):
+                return True
+    except OSError:  # it has ended, or is between two programs
+        pass
+    return False
 
 
 def run(program, stdout_fd):
@@ -77,7 +104,10 @@ def typed_late(program):
         mode[3] &= ~termios.ECHO
         termios.tcsetattr(0, termios.TCSANOW, mode)
         os.execvp(program[0], program)
-    time.sleep(3)
+    # Typed before the terminal is set, the keys would be echoed.
+    if (wait_until("the terminal's mode", lambda: not termios.tcgetattr(master)[3] & termios.ECHO)
+            and wait_until("the program's open of the terminal", lambda: has_terminal_open(pid))):
+        time.sleep(2 * FIFO_BOUND)
     os.write(master, keys + b"\x04\x04")
     while True:
         try:

@@ -13,6 +13,10 @@ program=$2
 shift 2
 statement='printcal([12+3]);'
 failed=0
+# Wine's own notices (a start again, tests/wine_start.sh) kept off the
+# program's output, and shown at the end.
+export KELVASH_WINE_NOTICES="$work/wine-notices"
+trap 'cat "$KELVASH_WINE_NOTICES" 2>/dev/null || true' EXIT
 
 # line written into the .bat | bytes tf.txt must hold | end of kelvash's output
 cases="<nul set /p =$statement>tf.txt|$statement|results: 15

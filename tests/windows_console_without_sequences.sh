@@ -21,6 +21,10 @@ shift 5
 esc=$(printf '\033')
 rm -rf "$work" && mkdir -p "$work/run"
 cp "$case/tf.txt" "$work/run/tf.txt"
+# Wine's own notices (a start again, tests/wine_start.sh) kept off the
+# program's output, and shown at the end.
+export KELVASH_WINE_NOTICES="$work/wine-notices"
+trap 'cat "$KELVASH_WINE_NOTICES" 2>/dev/null || true' EXIT
 
 emulator="$*"
 

@@ -19,7 +19,7 @@ done
 rm -rf "$dir" && mkdir -p "$dir/run" || exit 1
 printf 'printcal([12+3]);' >"$dir/run/tf.txt"
 cd "$dir/run" || exit 1
-timeout 20 script -q -e -c "$command" /dev/null </dev/null >"$dir/terminal"
+timeout 120 script -q -e -c "$command" /dev/null </dev/null >"$dir/terminal"
 status=$?
 # The text less escape sequences, carriage returns and the spaces that Wine
 # writes as cursor moves.

@@ -52,7 +52,7 @@ after noendofline and a change: no diagnostic
 hover: Step 7 of 17: '1' at position 10 is a digit: its place value 10 goes into slot 6.
 EOT
     block lua > init.lua
-    timeout 60 nvim --headless -u init.lua -i NONE --cmd "set rtp^=$files" tf.txt \
+    timeout 300 nvim --headless -u init.lua -i NONE --cmd "set rtp^=$files" tf.txt \
         -c "luafile $here/neovim.lua" \
         > neovim.log 2>&1 || cat neovim.log
     touch neovim.out
@@ -77,7 +77,7 @@ diagnostics after the fix: none
 EOT
     # Not -Q: Debian's site start makes the elpa-eglot package loadable.
     block elisp > init.el
-    timeout 60 emacs --batch -q -l ./init.el -l "$here/eglot.el" > eglot.log 2>&1 || cat eglot.log
+    timeout 300 emacs --batch -q -l ./init.el -l "$here/eglot.el" > eglot.log 2>&1 || cat eglot.log
     touch eglot.out
     compare eglot expected eglot.out
     if [ "$(cat tf.txt)" != 'printcal([12+3]);' ] || [ "$(wc -c < tf.txt)" -ne 17 ]; then

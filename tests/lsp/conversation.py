@@ -83,7 +83,7 @@ class Client:
 
     def finish(self):
         self.server.stdin.close()
-        status = self.server.wait(timeout=10)
+        status = self.server.wait(timeout=60)
         return status, self.server.stderr.read().decode()
 
 

@@ -7,13 +7,16 @@
 --
 --   nvim --headless -u init.lua -i NONE tf.txt -c "luafile neovim.lua"
 local out = {}
+-- Each wait ends once what it waits for has come; the bound, in ms, is far
+-- above any machine's need.
+local BOUND = 60000
 local function say(line)
   table.insert(out, line)
 end
 
 -- The client that the documented init.lua started for the kelvash filetype.
 local id = nil
-vim.wait(5000, function()
+vim.wait(BOUND, function()
   local attached = vim.lsp.buf_get_clients(0)
   for client_id, _ in pairs(attached) do
     id = client_id
@@ -24,7 +27,7 @@ if id == nil then
   vim.fn.writefile({ 'no client attached' }, 'neovim.out')
   vim.cmd('qa!')
 end
-local received = vim.wait(10000, function()
+local received = vim.wait(BOUND, function()
   return #vim.diagnostic.get(0) > 0
 end, 20)
 if not received then
@@ -38,7 +41,7 @@ else
   local client = vim.lsp.get_client_by_id(id)
   local params = vim.lsp.util.make_range_params()
   params.context = { diagnostics = vim.lsp.diagnostic.get_line_diagnostics(0) }
-  local answer = client.request_sync('textDocument/codeAction', params, 5000, 0)
+  local answer = client.request_sync('textDocument/codeAction', params, BOUND, 0)
   local action = answer and answer.result and answer.result[1]
   if action then
     say('code action: ' .. action.title)
@@ -49,7 +52,7 @@ else
     vim.opt_local.endofline = false
     vim.opt_local.fixendofline = false
     vim.cmd('silent s/3/4/')
-    local cleared = vim.wait(10000, function()
+    local cleared = vim.wait(BOUND, function()
       return #vim.diagnostic.get(0) == 0
     end, 20)
     say(cleared and 'after noendofline and a change: no diagnostic'
@@ -60,12 +63,12 @@ else
   local hover = client.request_sync('textDocument/hover', {
     textDocument = { uri = vim.uri_from_bufnr(0) },
     position = { line = 0, character = 10 },
-  }, 5000, 0)
+  }, BOUND, 0)
   say('hover: ' .. (hover and hover.result and hover.result.contents.value or 'none'))
 end
 vim.fn.writefile(out, 'neovim.out')
 vim.lsp.stop_client(id)
-vim.wait(2000, function()
+vim.wait(BOUND, function()
   return vim.lsp.get_client_by_id(id) == nil
 end, 20)
 vim.cmd('qa!')

@@ -93,9 +93,13 @@ const states = [
     await page.click('summary:has-text("The steps as text")');
   }],
   ['played, then paused', async (page) => {
+    // Two steps of Play by the page's clock, held still meanwhile.
+    await page.clock.pauseAt(await page.evaluate(() => Date.now()) + 1);
     await page.click('#step-play');
-    await page.waitForFunction(() => /^Step ([2-9]|\d\d)/.test(document.getElementById('step-count').textContent));
+    await page.clock.runFor(2 * 450);
     await page.click('#step-play');
+    assert.match(await page.textContent('#step-count'), /^Step \d+ of /);
+    await page.clock.resume();
   }],
   ['a link that is not a statement', (page) => page.evaluate(() => { location.hash = '#s=%%'; })],
   ['edited since the run', (page) => page.type('#statement', 'x')],
@@ -115,7 +119,7 @@ for (const colorScheme of ['light', 'dark']) {
           assert.ok(ratio >= 4.5, `${name}: ${what} has a contrast of ${ratio.toFixed(2)}`);
         }
       }
-    }, { colorScheme }));
+    }, { colorScheme, clock: true }));
 }
 
 // Paper is white in either scheme: printed, the page keeps AA contrast.

@@ -58,20 +58,51 @@ function chromiumPath() {
   return '/usr/bin/chromium';
 }
 
+// How long any wait on the browser may take (a page to load, a state to be
+// shown, an action to be done): each ends as soon as what it waits for has
+// happened, and the bound is far above any machine's need.
+export const BOUND = 120_000;
+const STARTS = 3;
+
 // Chromium with nothing of its own reaching out to the network; `heard`,
 // headful with its accessibility tree on, for a screen reader to read.
-export function launch({ heard = false } = {}) {
-  return chromium.launch({
-    executablePath: chromiumPath(),
-    headless: !heard,
-    args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-      '--disable-component-update', '--disable-sync', ...(heard ? ['--force-renderer-accessibility', '--no-sandbox'] : [])],
-  });
+// A browser that does not start is the browser's failure, not the page's:
+// before any test has used it, it is started again, and each start again
+// is told on standard error; after three, the error says it was Chromium.
+// Every context it makes waits up to BOUND.
+export async function launch({ heard = false } = {}) {
+  let browser;
+  for (let start = 1; browser === undefined; start += 1) {
+    try {
+      browser = await chromium.launch({
+        executablePath: chromiumPath(),
+        headless: !heard,
+        timeout: BOUND,
+        args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+          '--disable-component-update', '--disable-sync', ...(heard ? ['--force-renderer-accessibility', '--no-sandbox'] : [])],
+      });
+    } catch (error) {
+      if (start >= STARTS) {
+        throw new Error(`Chromium did not start in ${STARTS} starts, the browser's failure and not the page's; the last said: ${error.message}`);
+      }
+      process.stderr.write(`harness: Chromium did not start (${error.message.split('\n')[0]}); starting it again (${start + 1} of ${STARTS})\n`);
+    }
+  }
+  const newContext = browser.newContext.bind(browser);
+  browser.newContext = async (options) => {
+    const context = await newContext(options);
+    context.setDefaultTimeout(BOUND);
+    return context;
+  };
+  return browser;
 }
 
 // A page on the playground, failing the test on any error the page throws.
-export async function openPlayground(browser, url, options = {}) {
+// With `clock`, the page's timers run on a clock the test can hold and move
+// on (context.clock), installed before the page's scripts start.
+export async function openPlayground(browser, url, { clock = false, ...options } = {}) {
   const context = await browser.newContext(options);
+  if (clock) await context.clock.install();
   const page = await context.newPage();
   const errors = [];
   page.on('pageerror', (error) => errors.push(error));

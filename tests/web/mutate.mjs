@@ -52,9 +52,12 @@ function mutants(module) {
   return found;
 }
 
-const run = (cwd) => new Promise((resolve) => {
+// True when the tests pass in the copy; a run longer than `timeout` ms (0:
+// none) is ended, and counts as failed: a mutant that loops for ever is
+// killed, as a learner would see the page hang.
+const run = (cwd, timeout = 0) => new Promise((resolve) => {
   execFile(process.execPath, ['--test', ...TESTS.map((t) => path.join(cwd, 'tests/web', t))],
-    { cwd, timeout: 60000, maxBuffer: 1 << 26 }, (error) => resolve(error === null));
+    { cwd, timeout, maxBuffer: 1 << 26 }, (error) => resolve(error === null));
 });
 
 const all = MODULES.flatMap(mutants);
@@ -68,7 +71,11 @@ const copies = Array.from({ length: workers }, () => {
   return dir;
 });
 try {
+  // A mutant's run may take ten times the unmutated one's, on this machine
+  // under its load now, and a minute at least, before it counts as a hang.
+  const started = performance.now();
   if (!(await run(copies[0]))) throw new Error('the node tests fail without a mutant');
+  const hang = Math.max(60_000, 10 * (performance.now() - started));
   let next = 0;
   const survivors = [];
   await Promise.all(copies.map(async (dir) => {
@@ -78,7 +85,7 @@ try {
       const file = path.join(dir, 'web', m.module);
       const original = readFileSync(file, 'utf8');
       writeFileSync(file, m.source);
-      m.killed = !(await run(dir));
+      m.killed = !(await run(dir, hang));
       writeFileSync(file, original);
       if (!m.killed) survivors.push(m);
     }

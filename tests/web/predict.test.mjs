@@ -9,7 +9,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { playgroundSuite, runInPage, runStatement } from './harness.mjs';
+import { BOUND, playgroundSuite, runInPage, runStatement } from './harness.mjs';
 import { violations } from './axe.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -126,7 +126,7 @@ test('a run predicted by keyboard and by pointer, one answer wrong', async () =>
   await page.waitForFunction(() => !document.getElementById('prediction').hidden);
   assert.equal(await page.textContent('#step-play'), 'Play');
   assert.equal(await stepShown(page), 4);
-}, { timeout: 60000 });
+}, { timeout: 10 * BOUND });
 
 test('the end asks the total, then shows what was hidden; off, the stepper is free', async () => {
   const { page } = suite.playground;

@@ -31,6 +31,16 @@ const LAST = STEPS.length + 1;
 
 const suite = playgroundSuite();
 
+// Play's delays, in ms of the page's clock: Normal and Fast.
+const NORMAL = 450;
+const FAST = 150;
+
+// Holds the page's clock (installed by the `clock` option) where it is: from
+// now on its timers fire only as the test moves it on.
+async function holdClock(page) {
+  await page.clock.pauseAt(await page.evaluate(() => Date.now()) + 1);
+}
+
 const withPage = (t, fn, options) => suite.withPage(fn, options);
 
 // What the page shows of the step it is on.
@@ -137,22 +147,30 @@ test('the slider keys, through the accessibility tree, and Space to play and pau
   await andRun(page, () => page.click('#run'));
   await page.focus('#scan');
   assert.match((await onScreen(page)).text, /keyword test/);
+  // Play steps on by the page's clock, held still here and moved on by the
+  // test: a step every 450 ms of it, whatever the machine's load.
+  await holdClock(page);
   await page.keyboard.press(' ');
   assert.equal(await page.textContent('#step-play'), 'Pause');
-  await page.waitForFunction(() => /^Step ([2-9]|\d\d)/.test(document.getElementById('step-count').textContent));
+  await page.clock.runFor(2 * NORMAL);
+  assert.match((await onScreen(page)).count, /^Step 2 of /, 'a step every 450 ms');
   await page.keyboard.press(' ');
   assert.equal(await page.textContent('#step-play'), 'Play');
-  const paused = (await onScreen(page)).step;
-  await page.waitForTimeout(1000);
-  assert.equal((await onScreen(page)).step, paused, 'paused means paused');
+  assert.equal((await onScreen(page)).step, 2);
+  await page.clock.runFor(10 * NORMAL);
+  assert.equal((await onScreen(page)).step, 2, 'paused means paused');
   // Played to the end, it stops there; played again, it starts over.
   await page.click('#step-play');
-  await page.waitForFunction((last) => document.getElementById('step-play').textContent === 'Play'
-    && Number(document.getElementById('scan').getAttribute('aria-valuenow')) === last, LAST, { timeout: 10000 });
+  await page.clock.runFor((LAST - 2) * NORMAL);
+  assert.deepEqual([await page.textContent('#step-play'), (await onScreen(page)).step], ['Play', LAST]);
+  await page.clock.runFor(10 * NORMAL);
+  assert.equal((await onScreen(page)).step, LAST, 'stopped at the end');
   await page.click('#step-play');
-  await page.waitForFunction(() => /^(Before the first step|Step [12] )/.test(document.getElementById('step-count').textContent));
+  assert.deepEqual([await page.textContent('#step-play'), (await onScreen(page)).count], ['Pause', 'Before the first step']);
+  await page.clock.runFor(NORMAL);
+  assert.match((await onScreen(page)).count, /^Step 1 of /);
   await page.click('#step-play');
-}));
+}, { clock: true }));
 
 test('a new run starts the stepper again, and a run without a scan has nothing to step', (t) => withPage(t, async (page) => {
   await page.fill('#statement', STATEMENT);
@@ -351,13 +369,15 @@ test('a step is announced once it is settled on, not at every step of Play', (t)
   // counter follows Play, and where it stops is told once.
   const valueText = () => page.getAttribute('#scan', 'aria-valuetext');
   await page.selectOption('#step-speed', { label: 'Fast' });
+  await holdClock(page);
   await page.click('#step-play');
-  await page.waitForFunction(() => /^Step [3-9]/.test(document.getElementById('step-count').textContent));
+  await page.clock.runFor(3 * FAST);
+  assert.match(await page.textContent('#step-count'), /^Step 3 of 17/);
   assert.equal(await status(), 'Before the first step', 'Play is not read out step by step');
   assert.equal(await valueText(), 'Before the first step');
   await page.click('#step-play');
   const k = Number(await page.getAttribute('#scan', 'aria-valuenow'));
-  assert.ok(k >= 3);
+  assert.equal(k, 3);
   assert.match(await status(), new RegExp(`^Step ${k} of 17`));
   assert.match(await valueText(), new RegExp(`^Step ${k} of 17`));
   // On the strip the slider's own value tells the step, and the status keeps quiet.
@@ -372,7 +392,7 @@ test('a step is announced once it is settled on, not at every step of Play', (t)
   assert.equal(await page.isVisible('#step-stale'), true);
   await andRun(page, () => page.click('#run'));
   assert.equal(await page.isVisible('#step-stale'), false);
-}));
+}, { clock: true }));
 
 test('the marks of the strip are explained in text, just scanned and next to scan in two shapes', (t) => withPage(t, async (page) => {
   await runStatement(page, FIRST);
