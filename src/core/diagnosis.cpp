@@ -1034,6 +1034,11 @@ std::vector<Diagnosis> diagnose(const RunOutcome& outcome, const Subject& subjec
     return Diagnoser(outcome, subject).run();
 }
 
+bool repeats(const Diagnosis& before, const Diagnosis& diagnosis)
+{
+    return before.fault == diagnosis.fault && before.message == diagnosis.message;
+}
+
 std::string apply_fix(std::string_view bytes, const Fix& fix)
 {
     std::string mended;

@@ -115,6 +115,11 @@ struct Subject {
 // the run decided them; none for an accepted run.
 std::vector<Diagnosis> diagnose(const RunOutcome& outcome, const Subject& subject);
 
+// A fault of the whole file (UTF-16, an empty file, a NUL first) fails each
+// check alike, so its diagnosis comes once for each: one that repeats the
+// diagnosis before it tells nothing new, and a report tells it once.
+bool repeats(const Diagnosis& before, const Diagnosis& diagnosis);
+
 // The file as loaded: every byte read, the 100th of a text too long too.
 std::string loaded_bytes(const RunOutcome& outcome);
 

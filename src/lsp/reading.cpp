@@ -148,15 +148,10 @@ Reading read_buffer(std::string_view document, std::string_view name)
     // An editor's buffer has no folder to look in for a file misnamed.
     Subject subject;
     subject.name = name;
-    // A fault of the whole file (an empty file, a NUL first) fails each check
-    // alike: it is told once, as the text report tells it.
     for (Diagnosis& diagnosis : diagnose(outcome, subject)) {
-        const std::vector<Diagnosis>& told = reading.diagnoses;
-        if (!told.empty() && told.back().fault == diagnosis.fault &&
-            told.back().message == diagnosis.message) {
-            continue;
+        if (reading.diagnoses.empty() || !repeats(reading.diagnoses.back(), diagnosis)) {
+            reading.diagnoses.push_back(std::move(diagnosis));
         }
-        reading.diagnoses.push_back(std::move(diagnosis));
     }
     return reading;
 }

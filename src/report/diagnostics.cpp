@@ -222,9 +222,7 @@ void report(const Checked& checked, Block& block)
     const std::vector<Diagnosis> diagnoses = diagnose(record, subject_of(checked));
     const Diagnosis* previous = nullptr;
     for (const Diagnosis& d : diagnoses) {
-        // A fault of the whole file (UTF-16, an empty file) is told once,
-        // though each check it fails is a rejection of its own.
-        if (previous != nullptr && previous->fault == d.fault && previous->message == d.message) {
+        if (previous != nullptr && repeats(*previous, d)) {
             continue;
         }
         previous = &d;
