@@ -42,6 +42,17 @@ Subject subject_of(const Checked& checked)
     return subject;
 }
 
+std::vector<Diagnosis> told_diagnoses(const Checked& checked, const RunOutcome& outcome)
+{
+    std::vector<Diagnosis> told;
+    for (Diagnosis& d : diagnose(outcome, subject_of(checked))) {
+        if (told.empty() || told.back().fault != d.fault || told.back().message != d.message) {
+            told.push_back(std::move(d));
+        }
+    }
+    return told;
+}
+
 bool unmet(const Checked& checked, const RunOutcome& outcome, Diagnosis& diagnosis)
 {
     if (checked.expected || checked.expectation.expect == Expect::accepted) {
