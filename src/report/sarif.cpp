@@ -206,15 +206,16 @@ int utf16_column(std::string_view bytes, const Place& place)
     const auto end = std::min(static_cast<std::size_t>(place.position), bytes.size());
     const auto start = static_cast<std::size_t>(std::max(place.position - (place.column - 1), 0));
     int column = 1;
+    // A place inside a character is that character's column.
     for (std::size_t i = start; i < end;) {
         const Utf8Start here = utf8_start(bytes, i);
-        if (here.fitting == here.length) {
-            column += here.length == 4 ? 2 : 1;
-            i += here.length;
-        } else {
-            column += 1;
-            i += std::max<std::size_t>(here.fitting, 1);
+        const bool whole = here.fitting == here.length;
+        const std::size_t length = whole ? here.length : std::max<std::size_t>(here.fitting, 1);
+        if (i + length > end) {
+            break;
         }
+        column += whole && length == 4 ? 2 : 1;
+        i += length;
     }
     return column;
 }
