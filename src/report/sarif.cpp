@@ -220,14 +220,18 @@ int utf16_column(std::string_view bytes, const Place& place)
     return column;
 }
 
-void SarifLog::add_result(const Diagnosis& d, const std::string& uri, const Place* place,
-                          const std::string& bytes)
+namespace {
+
+// The members of a result after its rule, and the '}' that ends it; empty
+// when they do not fit. `whole`: with the hint and the fixes.
+std::string_view result_members(const Diagnosis& d, bool whole, const std::string& uri,
+                                const Place* place, const std::string& bytes)
 {
-    used_[static_cast<std::size_t>(d.fault)] = true;
     JsonWriter json{buffer};
     json.begin_object();
     json.field("level", "error");
-    message(json, "message", d.hint.empty() ? d.message : d.message + "\nhint: " + d.hint);
+    message(json, "message",
+            !whole || d.hint.empty() ? d.message : d.message + "\nhint: " + d.hint);
     json.key("locations");
     json.begin_array();
     json.begin_object();
@@ -247,24 +251,26 @@ void SarifLog::add_result(const Diagnosis& d, const std::string& uri, const Plac
     json.end_object();
     json.end_object();
     json.end_array();
-    if (!d.fixes.empty()) {
+    if (whole && !d.fixes.empty()) {
         fixes(json, d.fixes, uri);
     }
     json.end_object();
-    Result result{d.fault, {}};
-    if (json.failed()) {
-        // Only a path near the system's limit, named in a long hint, could
-        // make it: the result is told without its hint and fixes.
-        Diagnosis shorter = d;
-        shorter.hint.clear();
-        shorter.fixes.clear();
-        if (!d.hint.empty() || !d.fixes.empty()) {
-            add_result(shorter, uri, place, bytes);
-        }
-        return;
+    return json.failed() ? std::string_view{} : json.text().substr(1);
+}
+
+}  // namespace
+
+void SarifLog::add_result(const Diagnosis& d, const std::string& uri, const Place* place,
+                          const std::string& bytes)
+{
+    used_[static_cast<std::size_t>(d.fault)] = true;
+    std::string_view members = result_members(d, true, uri, place, bytes);
+    // Only a path near the system's limit, named in a long hint, could make
+    // it too long: the result is then told without its hint and fixes.
+    if (members.empty()) {
+        members = result_members(d, false, uri, place, bytes);
     }
-    result.rest.assign(json.text().substr(1));
-    results_.push_back(std::move(result));
+    results_.push_back({d.fault, std::string(members)});
 }
 
 void SarifLog::add(const Checked& checked)

@@ -45,15 +45,15 @@ TEST(Utf16Column, CountsCodeUnitsAndWhatADecoderMakesOfOtherBytes)
     const Row rows[] = {
         {"", 1},
         {"abc", 4},
-        {"\xC3\xA9", 2},                // two bytes, one unit
-        {"\xE2\x82\xAC", 2},            // three bytes, one unit
-        {"\xF0\x9F\x98\x80", 3},        // past U+FFFF: two units
-        {"\xE2\x82", 2},                // cut short: one U+FFFD
-        {"\xE2\x82x", 3},               // broken off: one U+FFFD, then x
-        {"\xED\xA0\x80", 4},            // a surrogate: three U+FFFD
-        {"\xC0\xAF", 3},                // an overlong form: two
-        {"\xFF\xFE", 3},                // no lead byte: one each
-        {std::string("a\0b", 3), 4},    // a NUL is a character
+        {"\xC3\xA9", 2},              // two bytes, one unit
+        {"\xE2\x82\xAC", 2},          // three bytes, one unit
+        {"\xF0\x9F\x98\x80", 3},      // past U+FFFF: two units
+        {"\xE2\x82", 2},              // cut short: one U+FFFD
+        {"\xE2\x82x", 3},             // broken off: one U+FFFD, then x
+        {"\xED\xA0\x80", 4},          // a surrogate: three U+FFFD
+        {"\xC0\xAF", 3},              // an overlong form: two
+        {"\xFF\xFE", 3},              // no lead byte: one each
+        {std::string("a\0b", 3), 4},  // a NUL is a character
     };
     for (const Row& row : rows) {
         const std::string bytes = "x\n" + row.line + "\xF0\x9F\x98\x80";
