@@ -35,6 +35,30 @@ def inputs_of(cases, scratch):
         # A FIFO of a case is made when it runs; here its tf.txt is a file.
         if os.path.lexists(path):
             inputs.append(path)
+    # The faults no case's tf.txt makes, made here.
+    made = {
+        "utf16-be": b"\xfe\xff" + "printcal([5]);".encode("utf-16-be"),
+        "final-cr": b"printcal([5]);\r",
+        "final-line-ends": b"printcal([5]);\n\n",
+        "doubled/tf.txt.txt": b"printcal([5]);",
+        "case/TF.TXT": b"printcal([5]);",
+        "unreadable": b"printcal([5]);",
+    }
+    for name, data in made.items():
+        os.makedirs(os.path.dirname(os.path.join(scratch, name)), exist_ok=True)
+        with open(os.path.join(scratch, name), "wb") as f:
+            f.write(data)
+    os.makedirs(os.path.join(scratch, "folder", "tf.txt"))
+    os.symlink("loop", os.path.join(scratch, "loop"))
+    # Root reads it all the same: permission-denied is then left out.
+    os.chmod(os.path.join(scratch, "unreadable"), 0)
+    inputs += [os.path.join(scratch, name) for name in ("utf16-be", "final-cr", "final-line-ends", "unreadable")]
+    inputs.append(os.path.join(scratch, "doubled", "tf.txt"))  # tf.txt.txt beside it
+    inputs.append(os.path.join(scratch, "case", "tf.txt"))  # TF.TXT beside it
+    inputs.append(os.path.join(scratch, "folder"))  # whose tf.txt is a folder
+    inputs.append(os.path.join(scratch, "loop"))  # a link to itself: cannot open
+    if os.path.exists("/proc/self/mem"):
+        inputs.append("/proc/self/mem")  # opens, but reading its start fails
     inputs.append(os.path.join(scratch, "missing"))
     inputs.append(scratch)  # a folder without tf.txt
     return inputs
@@ -105,9 +129,11 @@ def compare(program, cases):
                 where = f"{expectation} {line['path']}: {d['fault']}"
                 path = base64.b64decode(line["path_base64"]) if "path_base64" in line else line["path"].encode()
                 data = b""
-                if os.path.isfile(path):
+                try:
                     with open(path, "rb") as f:
                         data = f.read()
+                except OSError:
+                    pass  # a file that cannot be used has no place and no fix
                 if result["ruleId"] != d["fault"] or rules[result["ruleIndex"]]["id"] != d["fault"]:
                     raise SystemExit(f"{where}: rule {result['ruleId']}")
                 message = d["message"] + ("\nhint: " + d["hint"] if d["hint"] else "")
