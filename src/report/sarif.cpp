@@ -183,7 +183,8 @@ std::string path_uri(std::string_view path)
     for (char& c : slashed) {
         c = c == '\\' ? '/' : c;
     }
-    const bool drive = slashed.size() >= 2 && slashed[1] == ':';
+    // C:/folder, not C:folder, which is relative to the drive's own folder.
+    const bool drive = slashed.size() >= 3 && slashed[1] == ':' && slashed[2] == '/';
 #else
     const bool drive = false;
 #endif
