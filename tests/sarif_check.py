@@ -210,11 +210,16 @@ def validate(program, cases, package_dir, install_dir):
     with tempfile.TemporaryDirectory() as scratch:
         inputs = inputs_of(cases, scratch)
         env = dict(os.environ, DOTNET_SYSTEM_GLOBALIZATION_INVARIANT="1", DOTNET_CLI_TELEMETRY_OPTOUT="1")
+        accepted = os.path.join(scratch, "accepted")
+        with open(accepted, "wb") as f:
+            f.write(b"printcal([5]);")
+        # And a log without any result, of an input accepted.
+        runs = [(expectation, inputs) for expectation in EXPECTATIONS] + [([], [accepted])]
         count = 0
-        for n, expectation in enumerate(EXPECTATIONS):
+        for n, (expectation, checked) in enumerate(runs):
             log = os.path.join(scratch, f"check{n}.sarif")
             with open(log, "wb") as f:
-                f.write(run(program, ["--format=sarif", *expectation], inputs))
+                f.write(run(program, ["--format=sarif", *expectation], checked))
             report = os.path.join(scratch, f"report{n}.sarif")
             done = subprocess.run([binary, "validate", "--rule-kind", "Sarif;Gh", "--output", report, log],
                                   capture_output=True, timeout=300, env=env)
@@ -229,7 +234,7 @@ def validate(program, cases, package_dir, install_dir):
             if errors:
                 raise SystemExit(f"{expectation}: {len(errors)} errors of the validator")
             count += len(json.load(open(log))["runs"][0]["results"])
-    print(f"{count} results over {len(inputs)} inputs pass the SARIF validator")
+    print(f"{count} results over {len(inputs)} inputs, and a log of one input accepted, pass the SARIF validator")
 
 
 def main():
