@@ -27,6 +27,7 @@
 #include "report/json_lines.hpp"
 #include "report/lesson_check.hpp"
 #include "report/path_list.hpp"
+#include "report/sarif.hpp"
 #include "report/verdict.hpp"
 
 #ifndef KELVASH_VERSION
@@ -55,6 +56,7 @@ struct Run {
     bool colours;        // of the diagnostics
     bool run_colours;    // of the runs' output: as kelvash writes to a file
     std::string report;  // reused from input to input
+    SarifLog sarif;      // written once every input is checked
     bool wanted = true;  // every input so far is as --expect asks
     // For the summary.
     long long inputs = 0;
@@ -124,6 +126,9 @@ void check(Run& run, Step& step)
             break;
         case ReportFormat::github:
             write_workflow_commands(checked, run.report);
+            break;
+        case ReportFormat::sarif:
+            run.sarif.add(checked);
             break;
     }
     output_write(run.report);
@@ -301,7 +306,7 @@ int main(int argc, char** argv)
         colours = false;
     }
     const ConsoleRules file_rules = console_rules(false, nullptr, std::getenv("NO_COLOR"));
-    Run run{options, colours, file_rules.colours, {}};
+    Run run{options, colours, file_rules.colours, {}, {}};
 
     // One input needs no thread: it would only add to the start.
     const bool ahead = options.paths.size() > 1 || !options.lists.empty();
@@ -317,6 +322,11 @@ int main(int argc, char** argv)
                 lists = step.lists;
             }
         });
+    if (options.format == ReportFormat::sarif) {
+        run.report.clear();
+        run.sarif.write(KELVASH_VERSION, run.report);
+        output_write(run.report);
+    }
     if (lists == Lists::usage_error) {
         return finish_output(PROGRAM, 2);
     }

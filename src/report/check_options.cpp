@@ -20,9 +20,11 @@ const char* const CHECK_HELP =
     "\n"
     "  --json                 one JSON object per input (JSON Lines); the same as\n"
     "                         --format=json\n"
-    "  --format=FORMAT        text (default), json, or github: GitHub Actions\n"
-    "                         workflow commands (::error file=...) with the hints;\n"
-    "                         with --lesson, text, json, csv or gradescope\n"
+    "  --format=FORMAT        text (default), json, github: GitHub Actions\n"
+    "                         workflow commands (::error file=...) with the hints,\n"
+    "                         or sarif: one SARIF 2.1.0 log of every input, for\n"
+    "                         code scanning; with --lesson, text, json, csv or\n"
+    "                         gradescope\n"
     "  --summary              at the end, on standard error, how many inputs were\n"
     "                         checked, accepted, rejected and unreadable\n"
     "  --steps                with --json, the steps of the number scan too\n"
@@ -122,10 +124,11 @@ constexpr std::array<Word<ColourChoice>, 3> COLOUR_WORDS{{
     {"never", ColourChoice::never},
 }};
 
-constexpr std::array<Word<ReportFormat>, 5> FORMAT_WORDS{{
+constexpr std::array<Word<ReportFormat>, 6> FORMAT_WORDS{{
     {"text", ReportFormat::text},
     {"json", ReportFormat::json},
     {"github", ReportFormat::github},
+    {"sarif", ReportFormat::sarif},
     {"csv", ReportFormat::csv},
     {"gradescope", ReportFormat::gradescope},
 }};
@@ -138,7 +141,7 @@ constexpr std::array<Word<ColumnUnit>, 3> COLUMN_WORDS{{
 
 constexpr std::array<Spec, 17> SPECS{{
     {"--json", Id::json, Takes::nothing},
-    {"--format", Id::format, Takes::value, "text, json, github, csv or gradescope"},
+    {"--format", Id::format, Takes::value, "text, json, github, sarif, csv or gradescope"},
     {"--steps", Id::steps, Takes::nothing},
     {"--summary", Id::summary, Takes::nothing},
     {"--color", Id::colour, Takes::optional_value},
@@ -284,8 +287,9 @@ bool Reader::lesson_agrees()
         }
         return true;
     }
-    if (options_.format == ReportFormat::github) {
-        problem_ = "--lesson reports as text, json, csv or gradescope, not github";
+    if (options_.format == ReportFormat::github || options_.format == ReportFormat::sarif) {
+        problem_ = std::string("--lesson reports as text, json, csv or gradescope, not ") +
+                   (options_.format == ReportFormat::github ? "github" : "sarif");
         return false;
     }
     if (!program_.spelling.empty() || expected_given_ || options_.steps ||

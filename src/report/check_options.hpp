@@ -15,9 +15,9 @@ namespace kelvash {
 enum class ColourChoice { automatic, always, never };
 
 // How the reports are written: compiler-style diagnostics, JSON Lines, or
-// GitHub Actions workflow commands; a lesson's grades also as CSV or as
+// GitHub Actions workflow commands, or one SARIF log; a lesson's grades also as CSV or as
 // Gradescope's results.json.
-enum class ReportFormat { text, json, github, csv, gradescope };
+enum class ReportFormat { text, json, github, sarif, csv, gradescope };
 
 // A list of paths to read: one a line, or NUL-separated.
 struct PathListSource {

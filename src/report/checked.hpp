@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string_view>
+#include <vector>
 
 #include "core/diagnosis.hpp"
 #include "core/programs.hpp"
@@ -29,6 +30,10 @@ struct Checked {
 
 // The input as the hints name it: standard input is written as tf.txt.
 Subject subject_of(const Checked& checked);
+
+// The diagnoses a report tells, in order: a fault of the whole file (UTF-16,
+// an empty file) once, though each check it fails is a rejection of its own.
+std::vector<Diagnosis> told_diagnoses(const Checked& checked, const RunOutcome& outcome);
 
 // The diagnosis of an expectation that was not met and that the rejections
 // do not tell already (every input accepted, the default); false for none.

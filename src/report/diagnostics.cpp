@@ -219,13 +219,7 @@ void report(const Checked& checked, Block& block)
 {
     const RunRecord& record = finish_record();
     const Loaded text{loaded_bytes(record)};
-    const std::vector<Diagnosis> diagnoses = diagnose(record, subject_of(checked));
-    const Diagnosis* previous = nullptr;
-    for (const Diagnosis& d : diagnoses) {
-        if (previous != nullptr && repeats(*previous, d)) {
-            continue;
-        }
-        previous = &d;
+    for (const Diagnosis& d : told_diagnoses(checked, record)) {
         if (d.placed) {
             Place shown = d.place;
             shown.column = column_in(record, d.place, checked.column_unit);

@@ -8,14 +8,14 @@
 
 namespace kelvash {
 
-std::size_t utf8_sequence_length(std::string_view text, std::size_t i)
+Utf8Start utf8_start(std::string_view text, std::size_t i)
 {
     const auto lead = static_cast<unsigned char>(text[i]);
     std::size_t more = 0;
     unsigned low = 0x80;
     unsigned high = 0xBF;
     if (lead < 0x80) {
-        return 1;
+        return {1, 1};
     }
     if (lead >= 0xC2 && lead <= 0xDF) {
         more = 1;
@@ -28,18 +28,23 @@ std::size_t utf8_sequence_length(std::string_view text, std::size_t i)
         low = lead == 0xF0 ? 0x90 : 0x80;
         high = lead == 0xF4 ? 0x8F : 0xBF;
     } else {
-        return 0;
+        return {0, 1};
     }
-    if (text.size() - i <= more) {
-        return 0;
-    }
-    for (std::size_t k = 1; k <= more; ++k) {
+    std::size_t fitting = 1;
+    for (std::size_t k = 1; k <= more && i + k < text.size(); ++k) {
         const auto next = static_cast<unsigned char>(text[i + k]);
         if (next < (k == 1 ? low : 0x80U) || next > (k == 1 ? high : 0xBFU)) {
-            return 0;
+            break;
         }
+        fitting += 1;
     }
-    return more + 1;
+    return {fitting, more + 1};
+}
+
+std::size_t utf8_sequence_length(std::string_view text, std::size_t i)
+{
+    const Utf8Start start = utf8_start(text, i);
+    return start.fitting == start.length ? start.length : 0;
 }
 
 bool valid_utf8(std::string_view text)

@@ -13,6 +13,18 @@
 
 namespace kelvash {
 
+// What stands at `text[i]` as UTF-8: the `length` of the sequence its first
+// byte begins (1 for a byte that begins none), of which the first `fitting`
+// bytes are as a well-formed sequence has them. A sequence cut short or
+// broken off is one character to a decoder that replaces what is not
+// UTF-8 (WHATWG's, Python's): its `fitting` bytes, at least one, make one
+// U+FFFD.
+struct Utf8Start {
+    std::size_t fitting;
+    std::size_t length;
+};
+Utf8Start utf8_start(std::string_view text, std::size_t i);
+
 // The length of the well-formed UTF-8 sequence at `text[i]`, or 0 when
 // there is none there: a stray continuation byte, an overlong form, a
 // surrogate, a code point past U+10FFFF, or a sequence cut short.

@@ -184,6 +184,7 @@ void Report::row(std::string_view student, const Exercise& exercise, std::string
     switch (format_) {
         case ReportFormat::text:
         case ReportFormat::github:  // not a lesson's: told apart by the options
+        case ReportFormat::sarif:
             shown_line(path);
             text_ += attempt.solved
                          ? ": solved\n"

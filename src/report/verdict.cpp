@@ -43,6 +43,17 @@ Subject subject_of(const Checked& checked)
     return subject;
 }
 
+std::vector<Diagnosis> told_diagnoses(const Checked& checked, const RunOutcome& outcome)
+{
+    std::vector<Diagnosis> told;
+    for (Diagnosis& d : diagnose(outcome, subject_of(checked))) {
+        if (told.empty() || !repeats(told.back(), d)) {
+            told.push_back(std::move(d));
+        }
+    }
+    return told;
+}
+
 bool unmet(const Checked& checked, const RunOutcome& outcome, Diagnosis& diagnosis)
 {
     if (checked.expected || checked.expectation.expect == Expect::accepted) {
