@@ -67,9 +67,6 @@ bool local_path(std::string_view uri, std::string& path)
         return false;
     }
     path = percent_decoded(rest.substr(slash));
-    if (path.find('\0') != std::string::npos) {
-        return false;
-    }
 #ifdef _WIN32
     // A drive's letter: "/C:/dir" is C:/dir, as "/dir" is the current drive's.
     const auto letter = path.size() >= 3 ? static_cast<unsigned char>(path[1]) : 0U;
@@ -77,7 +74,8 @@ bool local_path(std::string_view uri, std::string& path)
         path.erase(0, 1);
     }
 #endif
-    return true;
+    // A NUL would end the name the system is given: another file's.
+    return path.find('\0') == std::string::npos;
 }
 
 bool read_saved(const std::string& path, const Found& found, std::size_t most, std::string& text,
