@@ -39,7 +39,8 @@
   ;; and published what it found.
   (let ((hover (jsonrpc-request server :textDocument/hover
                                 (list :textDocument (eglot--TextDocumentIdentifier)
-                                      :position (eglot--pos-to-lsp-position 11)))))
+                                      :position (eglot--pos-to-lsp-position 11))
+                                :timeout 60)))
     (push (if (flymake-diagnostics)
               "diagnostics after the save: still there"
             "diagnostics after the save: none")

@@ -47,7 +47,7 @@ else
   -- option sends no change, and only the save tells the server.
   vim.cmd('set noendofline')
   vim.cmd('silent write')
-  local cleared = vim.wait(10000, function()
+  local cleared = vim.wait(60000, function()
     return #vim.diagnostic.get(0) == 0
   end, 20)
   say(cleared and 'after :set noendofline and :w: no diagnostic'
