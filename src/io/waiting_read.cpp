@@ -40,6 +40,7 @@ Found look_at(const char* path, const char* /*folder*/)
     found.kind = S_ISREG(info.st_mode)   ? Found::Kind::regular
                  : S_ISDIR(info.st_mode) ? Found::Kind::folder
                                          : Found::Kind::other;
+    found.size = static_cast<unsigned long long>(info.st_size);
     return found;
 }
 
@@ -173,6 +174,7 @@ Found look_at(const char* path, const char* folder)
                                           : Found::Kind::other;
     found.device = static_cast<unsigned long long>(info.st_dev);
     found.inode = static_cast<unsigned long long>(info.st_ino);
+    found.size = static_cast<unsigned long long>(info.st_size);
     return found;
 }
 

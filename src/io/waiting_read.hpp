@@ -27,6 +27,7 @@ struct Found {
     // Which file it is, to know it again once opened.
     unsigned long long device = 0;
     unsigned long long inode = 0;
+    unsigned long long size = 0;  // of a regular file, in bytes
 };
 
 // Looks at `path` without opening it. With `folder` (the folder the file was

@@ -398,8 +398,9 @@ Attempt grade_prediction(const Exercise& exercise, std::string_view given)
 {
     const Truth truth = truth_of(exercise);
     std::string answer = lower_trimmed(given);
+    // A file that is there but says nothing is not a missing one (no-answer).
     if (answer.empty()) {
-        return failed("no-answer", "the answer is empty");
+        return failed("empty-answer", "the answer is empty");
     }
     switch (exercise.question) {
         case Question::total: {

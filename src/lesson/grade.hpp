@@ -19,7 +19,8 @@ struct Attempt {
     // Why not, as a code: a fault the diagnosis found in the statement
     // (final-line-feed, utf8-bom, ...), or one of the lesson's own:
     // wrong-total, not-rejected, other-fault, constraint, wrong-answer,
-    // answer-not-understood, statement-changed, no-answer.
+    // answer-not-understood, statement-changed, no-answer (no file),
+    // empty-answer (a prediction with nothing in it but spaces).
     std::string fault;
     std::string detail;  // in words, for the teacher and the learner
 };

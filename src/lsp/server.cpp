@@ -16,6 +16,7 @@
 #include "core/state.hpp"
 #include "core/text.hpp"
 #include "lsp/framing.hpp"
+#include "lsp/saved.hpp"
 
 #ifndef KELVASH_VERSION
 #define KELVASH_VERSION "unknown"
@@ -135,17 +136,8 @@ Position position_from(const Json& value)
 std::string name_of(std::string_view uri)
 {
     const std::size_t slash = uri.rfind('/');
-    const std::string_view last = slash == std::string_view::npos ? uri : uri.substr(slash + 1);
-    std::string name;
-    for (std::size_t i = 0; i < last.size(); ++i) {
-        if (last[i] == '%' && i + 2 < last.size() && hex_value(last[i + 1]) >= 0 &&
-            hex_value(last[i + 2]) >= 0) {
-            name.push_back(static_cast<char>(hex_value(last[i + 1]) * 16 + hex_value(last[i + 2])));
-            i += 2;
-        } else {
-            name.push_back(last[i]);
-        }
-    }
+    std::string name =
+        percent_decoded(slash == std::string_view::npos ? uri : uri.substr(slash + 1));
     return name.empty() ? std::string("tf.txt") : name;
 }
 
@@ -407,11 +399,12 @@ void Server::notification(std::string_view method, const Json& params)
         open(params);
     } else if (method == "textDocument/didChange") {
         change(params);
+    } else if (method == "textDocument/didSave") {
+        save(params);
     } else if (method == "textDocument/didClose") {
         close(params);
     }
-    // didSave changes nothing: the buffer was run at its last change. Other
-    // notifications ($/cancelRequest, initialized, ...) need nothing.
+    // Other notifications ($/cancelRequest, initialized, ...) need nothing.
 }
 
 // ---------------------------------------------------------------- methods
@@ -430,7 +423,8 @@ Json Server::initialize(const Json& params)
     }
     Json capabilities = {
         {"positionEncoding", encoding_ == Encoding::utf8 ? "utf-8" : "utf-16"},
-        {"textDocumentSync", {{"openClose", true}, {"change", 1}, {"save", false}}},
+        {"textDocumentSync",
+         {{"openClose", true}, {"change", 1}, {"save", {{"includeText", true}}}}},
         {"hoverProvider", true},
         {"codeActionProvider", {{"codeActionKinds", {"quickfix"}}}},
         {"inlayHintProvider", true},
@@ -552,14 +546,18 @@ void Server::open(const Json& params)
     Document& document = documents_[key];
     document.name = name_of(key);
     note_version(document, member(item, "version"));
-    const auto& given = text.get_ref<const std::string&>();
-    if (fits(key, document, given.size())) {
-        document.text = given;
+    take(key, document, text.get<std::string>());
+    keep(key, document);
+}
+
+void Server::take(const std::string& uri, Document& document, std::string text)
+{
+    if (fits(uri, document, text.size())) {
+        document.text = std::move(text);
         document.held = true;
     } else {
-        refuse(key, document, given.size());
+        refuse(uri, document, text.size());
     }
-    keep(key, document);
 }
 
 void Server::change(const Json& params)
@@ -606,6 +604,55 @@ void Server::change(const Json& params)
         log_line("didChange of a document refused for its size, with no whole new text");
     }
     keep(key, document);
+}
+
+void Server::save(const Json& params)
+{
+    const Json& uri = member(member(params, "textDocument"), "uri");
+    const auto found = uri.is_string() ? documents_.find(uri.get<std::string>()) : documents_.end();
+    if (found == documents_.end()) {
+        log_line("didSave of a document that is not open");
+        return;
+    }
+    const std::string key = found->first;
+    Document& document = found->second;
+    // What is saved can differ from the last change: Neovim's 'endofline'
+    // is no part of its text, and setting it sends no change.
+    const Json& text = member(params, "text");
+    if (text.is_string()) {
+        take(key, document, text.get<std::string>());
+    } else if (!take_saved(key, document)) {
+        return;
+    }
+    keep(key, document);
+}
+
+bool Server::take_saved(const std::string& uri, Document& document)
+{
+    std::string path;
+    std::string problem = "its URI names no local file";
+    if (local_path(uri, path)) {
+        const Found found = look_at(path.c_str(), nullptr);
+        if (found.kind == Found::Kind::missing) {
+            problem = std::strerror(found.error);
+        } else if (found.kind != Found::Kind::regular) {
+            problem = "it is not a regular file";
+        } else if (found.size > SIZE_MAX ||
+                   !fits(uri, document, static_cast<std::size_t>(found.size))) {
+            // Refused unread, as a text that size from the client would be.
+            refuse(uri, document,
+                   found.size > SIZE_MAX ? SIZE_MAX : static_cast<std::size_t>(found.size));
+            return true;
+        } else {
+            std::string text;
+            if (read_saved(path, found, static_cast<std::size_t>(found.size), text, problem)) {
+                take(uri, document, std::move(text));
+                return true;
+            }
+        }
+    }
+    log_line(uri + ": the saved file is not read: " + problem);
+    return false;
 }
 
 void Server::close(const Json& params)

@@ -85,7 +85,15 @@ class Server {
     static void add_version(Json& params, const Document& document);
     void open(const Json& params);
     void change(const Json& params);
+    // Runs the document again as saved: the text the client sent with the
+    // notification, or else the file its URI names, read from the disk.
+    void save(const Json& params);
     void close(const Json& params);
+    // Takes `text` as the document's whole text when it fits, else refuses it.
+    void take(const std::string& uri, Document& document, std::string text);
+    // Takes the text of the regular file that `uri` names, when it fits.
+    // False, told on standard error, when it is not read.
+    bool take_saved(const std::string& uri, Document& document);
     // Counts `document` in what the server holds at `cost` bytes.
     void count(Document& document, std::size_t cost);
     // What a document costs held without its text and run.

@@ -2,8 +2,10 @@
 # SPDX-License-Identifier: MIT
 # The real clients on kelvash-check --lsp, headless: Neovim 0.7's built-in
 # client and Emacs' eglot open a tf.txt saved with a final line feed, must
-# receive its diagnostic and the quick fix, and see the diagnostic go once
-# the line feed is gone. What each received is compared line for line.
+# receive its diagnostic and the quick fix, take the line feed away as the
+# docs say (Neovim :set noendofline and :w, eglot the quick fix and a save),
+# and end with no diagnostic and tf.txt saved without it. What each received
+# is compared line for line.
 #
 # Each editor is set up by the lines docs/checker.md gives for it, taken from
 # the page as they stand, with kelvash-check on the PATH and the packaged
@@ -39,6 +41,14 @@ compare() {  # <client> <expected> <got>
     fi
 }
 
+saved_as_fixed() {  # <client>, in the folder of its tf.txt
+    if [ "$(cat tf.txt)" != 'printcal([12+3]);' ] || [ "$(wc -c < tf.txt)" -ne 17 ]; then
+        echo "$1 saved tf.txt otherwise than fixed:"
+        od -c tf.txt
+        failed=1
+    fi
+}
+
 hint="a line feed follows the ';' | hint: the ';' must be the last character (an editor adds a line feed at the end of a file); write the file without it: printf 'printcal([12+3]);' > tf.txt"
 
 if command -v nvim >/dev/null; then
@@ -48,7 +58,7 @@ if command -v nvim >/dev/null; then
     cat > expected <<EOT
 0:17-1:0 final-line-feed $hint
 code action: Remove the line feed at the end
-after noendofline and a change: no diagnostic
+after :set noendofline and :w: no diagnostic
 hover: Step 7 of 17: '1' at position 10 is a digit: its place value 10 goes into slot 6.
 EOT
     block lua > init.lua
@@ -57,6 +67,7 @@ EOT
         > neovim.log 2>&1 || cat neovim.log
     touch neovim.out
     compare Neovim expected neovim.out
+    saved_as_fixed Neovim
 else
     missing="$missing nvim"
 fi
@@ -74,17 +85,15 @@ else
 code action: Remove the line feed at the end
 buffer after the fix: "printcal([12+3]);"
 diagnostics after the fix: none
+diagnostics after the save: none
+hover: Step 7 of 17: '1' at position 10 is a digit: its place value 10 goes into slot 6.
 EOT
     # Not -Q: Debian's site start makes the elpa-eglot package loadable.
     block elisp > init.el
     timeout 300 emacs --batch -q -l ./init.el -l "$here/eglot.el" > eglot.log 2>&1 || cat eglot.log
     touch eglot.out
     compare eglot expected eglot.out
-    if [ "$(cat tf.txt)" != 'printcal([12+3]);' ] || [ "$(wc -c < tf.txt)" -ne 17 ]; then
-        echo "eglot saved tf.txt otherwise than fixed:"
-        od -c tf.txt
-        failed=1
-    fi
+    saved_as_fixed eglot
 fi
 [ "$failed" = 0 ] || exit 1
 if [ -n "$missing" ]; then

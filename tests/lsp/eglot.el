@@ -5,7 +5,8 @@
 ;; with a final line feed: init.el is the documented setting, which also
 ;; keeps Emacs from writing the line feed back when it saves. Opens tf.txt,
 ;; starts eglot as M-x eglot does, waits for flymake's diagnostics, applies the
-;; quick fix and writes what eglot received to eglot.out.
+;; quick fix, saves as C-x C-s does and writes what eglot received to
+;; eglot.out, with the diagnostics once the server has run the save.
 (require 'eglot)
 (find-file "tf.txt")
 ;; Each wait ends once what it waits for has come; the bound, in seconds, is
@@ -39,6 +40,17 @@
   (unless (flymake-diagnostics)
     (push "diagnostics after the fix: none" out))
   (save-buffer)
+  ;; The server answers in order: by the hover's answer it has run the save
+  ;; and published what it found.
+  (let ((hover (jsonrpc-request server :textDocument/hover
+                                (list :textDocument (eglot--TextDocumentIdentifier)
+                                      :position (eglot--pos-to-lsp-position 11))
+                                :timeout kelvash-bound)))
+    (push (if (flymake-diagnostics)
+              "diagnostics after the save: still there"
+            "diagnostics after the save: none")
+          out)
+    (push (format "hover: %s" (plist-get (plist-get hover :contents) :value)) out))
   (with-temp-file "eglot.out"
     (insert (mapconcat #'identity (nreverse out) "\n") "\n"))
   (eglot-shutdown server))

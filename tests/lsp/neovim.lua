@@ -2,8 +2,9 @@
 -- Neovim 0.7's own client on kelvash-check --lsp, headless, as the documented
 -- init.lua starts it (start_client and buf_attach_client: 0.7 has no
 -- vim.lsp.start) on tf.txt saved with a final line feed. Writes what the
--- client received to neovim.out: the diagnostic, the quick fix, and hover on
--- a digit once the line feed is gone.
+-- client received to neovim.out: the diagnostic, the quick fix offered, and,
+-- once the line feed is taken away by :set noendofline and :w, whether the
+-- diagnostic went and hover on a digit.
 --
 --   nvim --headless -u init.lua -i NONE tf.txt -c "luafile neovim.lua"
 local out = {}
@@ -43,23 +44,17 @@ else
   params.context = { diagnostics = vim.lsp.diagnostic.get_line_diagnostics(0) }
   local answer = client.request_sync('textDocument/codeAction', params, BOUND, 0)
   local action = answer and answer.result and answer.result[1]
-  if action then
-    say('code action: ' .. action.title)
-    -- Neovim keeps a final line feed as the 'endofline' option, not as text,
-    -- so an edit of the text cannot take it away: what the packaged plugin
-    -- sets for tf.txt does. The next change sends the text without it.
-    vim.lsp.util.apply_workspace_edit(action.edit, client.offset_encoding)
-    vim.opt_local.endofline = false
-    vim.opt_local.fixendofline = false
-    vim.cmd('silent s/3/4/')
-    local cleared = vim.wait(BOUND, function()
-      return #vim.diagnostic.get(0) == 0
-    end, 20)
-    say(cleared and 'after noendofline and a change: no diagnostic'
-      or 'after noendofline and a change: still a diagnostic')
-  else
-    say('no code action')
-  end
+  say(action and 'code action: ' .. action.title or 'no code action')
+  -- Neovim keeps a final line feed as the 'endofline' option, not as text,
+  -- so the fix is the one the docs give, as a user types it: setting the
+  -- option sends no change, and only the save tells the server.
+  vim.cmd('set noendofline')
+  vim.cmd('silent write')
+  local cleared = vim.wait(BOUND, function()
+    return #vim.diagnostic.get(0) == 0
+  end, 20)
+  say(cleared and 'after :set noendofline and :w: no diagnostic'
+    or 'after :set noendofline and :w: still a diagnostic')
   local hover = client.request_sync('textDocument/hover', {
     textDocument = { uri = vim.uri_from_bufnr(0) },
     position = { line = 0, character = 10 },

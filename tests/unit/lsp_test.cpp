@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -14,6 +15,7 @@
 #include "lsp/framing.hpp"
 #include "lsp/position.hpp"
 #include "lsp/reading.hpp"
+#include "lsp/saved.hpp"
 #include "lsp/server.hpp"
 #include "scratch_folder.hpp"
 
@@ -231,6 +233,16 @@ TEST(LspFraming, ARefusedHeaderLosesNoOtherMessage)
     EXPECT_EQ(frames_of(long_line + "Content-Length: 9\r\n\r\n{}"), "");
 }
 
+// What was written to `out`, which it closes.
+std::string sent_to(std::FILE* out)
+{
+    std::string sent(static_cast<std::size_t>(std::ftell(out)), '\0');
+    std::rewind(out);
+    sent.resize(std::fread(sent.data(), 1, sent.size(), out));
+    std::fclose(out);
+    return sent;
+}
+
 // What the server sent for `bodies`, one message after the other.
 std::string session_of(std::initializer_list<std::string_view> bodies,
                        std::size_t most_held = MAX_HELD)
@@ -240,11 +252,7 @@ std::string session_of(std::initializer_list<std::string_view> bodies,
     for (const std::string_view body : bodies) {
         server.handle(body);
     }
-    std::string sent(static_cast<std::size_t>(std::ftell(out)), '\0');
-    std::rewind(out);
-    sent.resize(std::fread(sent.data(), 1, sent.size(), out));
-    std::fclose(out);
-    return sent;
+    return sent_to(out);
 }
 
 // A hint's command writes the file the editor has open: the last part of
@@ -612,6 +620,113 @@ TEST(LspServer, DocumentsPastTheTotalAreRefused)
     EXPECT_NE(sent.find("with its 70000 bytes the documents"), std::string::npos)
         << sent.substr(0, 3000);
     EXPECT_TRUE(sent.ends_with(none + "\n"));
+}
+
+// A saved document is read from the disk only from a local file:// URI.
+TEST(LspSaved, OnlyALocalFileUriNamesAPath)
+{
+    struct Row {
+        std::string_view uri;
+        bool local;
+        std::string_view path;
+    };
+#ifdef _WIN32
+    constexpr std::string_view DRIVE = "C:/Users/ann/tf.txt";
+    constexpr std::string_view ENCODED_DRIVE = "c:/k/tf.txt";
+#else
+    constexpr std::string_view DRIVE = "/C:/Users/ann/tf.txt";
+    constexpr std::string_view ENCODED_DRIVE = "/c:/k/tf.txt";
+#endif
+    const Row rows[] = {
+        {"file:///home/ann/tf.txt", true, "/home/ann/tf.txt"},
+        {"file://localhost/home/ann/tf.txt", true, "/home/ann/tf.txt"},
+        {"FILE://LocalHost/tf.txt", true, "/tf.txt"},
+        {"file:///home/ann%20b/t%66.txt", true, "/home/ann b/tf.txt"},
+        {"file:///a/100%/%zz%4", true, "/a/100%/%zz%4"},
+        {"file:///C:/Users/ann/tf.txt", true, DRIVE},
+        {"file:///c%3A/k/tf.txt", true, ENCODED_DRIVE},
+        {"file:///a/%00/tf.txt", false, ""},
+        {"file://server/share/tf.txt", false, ""},
+        {"file:/home/ann/tf.txt", false, ""},
+        {"file://", false, ""},
+        {"file:///a/tf.txt?x=1", false, ""},
+        {"file:///a/tf.txt#1", false, ""},
+        {"untitled:Untitled-1", false, ""},
+        {"https://example.com/tf.txt", false, ""},
+    };
+    for (const Row& row : rows) {
+        std::string path;
+        EXPECT_EQ(local_path(row.uri, path), row.local) << row.uri;
+        if (row.local) {
+            EXPECT_EQ(path, row.path) << row.uri;
+        }
+    }
+}
+
+// Without the text, a save is read from the file the URI names: the
+// diagnostics are the file's, and a file that is not read (a folder, one
+// not there) leaves them as they were; a file too large for what the server
+// holds is refused unread, and taken once it is smaller.
+TEST(LspServer, ASaveWithoutItsTextReadsTheFile)
+{
+    const ScratchFolder folder("kelvash-lsp-saved");
+    // The folder's path, each byte but a letter, a digit and /-._~ as %XX;
+    // a Windows path (C:/...) after a '/' of its own.
+    const std::string folder_path = std::filesystem::current_path().generic_string();
+    std::string uri = folder_path.starts_with("/") ? "file://" : "file:///";
+    for (const char c : folder_path) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z') ||
+            (byte >= '0' && byte <= '9') ||
+            std::string_view("/-._~").find(c) != std::string_view::npos) {
+            uri += c;
+        } else {
+            char escape[4];
+            std::snprintf(escape, sizeof escape, "%%%02X", static_cast<unsigned>(byte));
+            uri += escape;
+        }
+    }
+    const auto opened = [](const std::string& of, std::string_view text) {
+        return R"({"jsonrpc":"2.0","method":"textDocument/didOpen","params":{"textDocument":{"uri":")" +
+               of + R"(","version":2,"text":")" + std::string(text) + R"("}}})";
+    };
+    const auto saved = [](const std::string& of) {
+        return R"({"jsonrpc":"2.0","method":"textDocument/didSave","params":{"textDocument":{"uri":")" +
+               of + R"("}}})";
+    };
+    const std::string file = uri + "/tf.txt";
+    const std::string fixed = R"({"diagnostics":[],"uri":")" + file + R"(","version":2})";
+
+    // Saved without its line feed, as Neovim saves after :set noendofline.
+    ScratchFolder::write_input("printcal([12+3]);");
+    std::string sent =
+        bodies_of(session_of({INITIALIZE, opened(file, R"(printcal([12+3]);\n)"), saved(file)}));
+    EXPECT_NE(sent.find("final-line-feed"), std::string::npos) << sent;
+    EXPECT_TRUE(sent.ends_with(fixed + "}\n")) << sent;
+
+    // A folder, or a file not there: nothing is published on the save.
+    std::filesystem::create_directory("dir");
+    for (const std::string& unread : {uri + "/dir", uri + "/gone.txt"}) {
+        sent = bodies_of(session_of({INITIALIZE, opened(unread, "printcal(1)"), saved(unread)}));
+        EXPECT_EQ(sent.find("publishDiagnostics"), sent.rfind("publishDiagnostics")) << sent;
+    }
+
+    // With at most 64 KiB held, a 70,000-byte file is refused unread, its
+    // URI kept: once the file is small again, its save is checked.
+    std::FILE* out = private_tmpfile();
+    {
+        Server server(out, 64U << 10U);
+        server.handle(INITIALIZE);
+        server.handle(opened(file, "printcal(1)"));
+        ScratchFolder::write_input(std::string(70000, 'x'));
+        server.handle(saved(file));
+        ScratchFolder::write_input("printcal([12+3]);");
+        server.handle(saved(file));
+    }
+    sent = bodies_of(sent_to(out));
+    EXPECT_NE(sent.find("with its 70000 bytes the documents open"), std::string::npos)
+        << sent.substr(0, 2000);
+    EXPECT_TRUE(sent.ends_with(fixed + "}\n")) << sent.substr(0, 2000);
 }
 
 }  // namespace
