@@ -55,6 +55,11 @@ def quoted(cell):
     return re.findall(r"`([^`]+)`", cell)
 
 
+def prose(text):
+    """A page without its fenced blocks, whose backticks are not quotes."""
+    return re.sub(r"^([ \t]*)(`{3,}).*?^\1\2`*[ \t]*$", "", text, flags=re.M | re.S)
+
+
 def tree_files(root):
     """Every file of src/, web/ and tests/, as a path from the root, leaving
     out what a tool installs (node_modules) and hidden folders."""
@@ -198,7 +203,7 @@ def problems_of(root):
     page = root / MAP
     if not page.is_file():
         return [f"{MAP}: no such page"]
-    text = page.read_text(encoding="utf-8")
+    text = prose(page.read_text(encoding="utf-8"))
     the_map = Map(text, problems)
     files = tree_files(root)
     check_includes(root, files, the_map, problems)

@@ -20,6 +20,12 @@ import layers  # noqa: E402
 
 PAGE = """# The map
 
+```text
+  src/core/
+     |
+  src/io/
+```
+
 | Folder | Its job | May include |
 |---|---|---|
 | `src/io/` | output | — |
