@@ -13,7 +13,6 @@
 #endif
 
 #include "core/diagnosis.hpp"
-#include "core/state.hpp"
 #include "core/text.hpp"
 #include "lsp/framing.hpp"
 #include "lsp/saved.hpp"

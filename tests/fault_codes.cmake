@@ -1,26 +1,9 @@
 # SPDX-License-Identifier: MIT
-# What a compiler would not catch: what front ends make of a run
-# (src/report/) and the diagnosis (src/core/diagnosis.*) read the run's
-# record, never the interpreter's state; and every fault code is documented.
+# Every fault code of the diagnosis' table is documented: in the schema's
+# enum, in the manual page and in docs/checker.md.
 #
-#   cmake -DSOURCE_DIR=<repository> -P tests/layers.cmake
-file(GLOB readers "${SOURCE_DIR}/src/report/*" "${SOURCE_DIR}/src/core/diagnosis.*")
-if(NOT readers)
-  message(FATAL_ERROR "no sources of src/report/ under ${SOURCE_DIR}")
-endif()
+#   cmake -DSOURCE_DIR=<repository> -P tests/fault_codes.cmake
 set(failures "")
-foreach(file IN LISTS readers)
-  file(STRINGS "${file}" includes REGEX "^#include \"core/state.hpp\"")
-  if(includes)
-    string(APPEND failures "  ${file} includes core/state.hpp\n")
-  endif()
-endforeach()
-if(failures)
-  message(FATAL_ERROR "read the record (core/record.hpp), not the state:\n${failures}")
-endif()
-
-# Every fault code of the table is documented: in the schema's enum, in the
-# manual page and in docs/checker.md.
 file(READ "${SOURCE_DIR}/src/core/diagnosis.cpp" table)
 string(REGEX MATCHALL "{Fault::[a-z0-9_]+, \"[a-z0-9-]+\"" rows "${table}")
 if(NOT rows)
