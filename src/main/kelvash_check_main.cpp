@@ -61,6 +61,7 @@ struct Run {
     long long accepted = 0;
     long long rejected = 0;
     long long unreadable = 0;
+    long long as_expected = 0;
 };
 
 void check(Run& run, Step& step)
@@ -112,6 +113,7 @@ void check(Run& run, Step& step)
     run.accepted += found == Verdict::accepted ? 1 : 0;
     run.rejected += found == Verdict::rejected ? 1 : 0;
     run.unreadable += found == Verdict::unreadable ? 1 : 0;
+    run.as_expected += checked.expected ? 1 : 0;
     run.report.clear();
     switch (run.options.format) {
         case ReportFormat::text:
@@ -256,11 +258,18 @@ bool colours_wanted(ColourChoice choice)
 
 // The closing count, in words without a colon so that no reader of
 // diagnostics (Vim's errorformat, Emacs, VS Code's $gcc) takes it for one.
+// Asked for a rejection or a total, it counts the inputs as expected too: an
+// input accepted with another total is neither.
 void summary(const Run& run)
 {
-    std::fprintf(stderr, "%lld input%s checked, %lld accepted, %lld rejected, %lld unreadable\n",
+    std::fprintf(stderr, "%lld input%s checked, %lld accepted, %lld rejected, %lld unreadable",
                  run.inputs, run.inputs == 1 ? "" : "s", run.accepted, run.rejected,
                  run.unreadable);
+    if (run.options.expected.expect != Expect::accepted) {
+        std::fprintf(stderr, "; %lld as expected, %lld not", run.as_expected,
+                     run.inputs - run.as_expected);
+    }
+    std::fputs("\n", stderr);
 }
 
 }  // namespace
