@@ -320,20 +320,6 @@ std::string actions_on(std::string_view text, int line, int character = 0)
     return sent.substr(sent.rfind("{\"id\":2"));
 }
 
-// Quick fixes are offered for the faults on the lines asked about, or whose
-// range the range asked touches, and only for those.
-TEST(LspServer, QuickFixesForTheLinesAskedAbout)
-{
-    EXPECT_EQ(actions_on(R"(printcal(\n1\n))", 0),
-              "{\"id\":2,\"jsonrpc\":\"2.0\",\"result\":[]}\n");
-    EXPECT_NE(actions_on(R"(printcal(\n1\n))", 2).find(R"("title":"Add ';' at the end")"),
-              std::string::npos);
-    // The cursor on the empty line after a final line feed touches it.
-    EXPECT_NE(
-        actions_on(R"(printcal(1);\n)", 1).find(R"("title":"Remove the line feed at the end")"),
-        std::string::npos);
-}
-
 // Every NUL of the file goes in one fix; asked at one of them, the editor is
 // offered that one alone too, after it, even on a line the fault is not on.
 TEST(LspServer, AtANulOfSeveralTheOneAtTheCursorToo)
@@ -363,6 +349,20 @@ TEST(LspServer, AtANulOfSeveralTheOneAtTheCursorToo)
     // One NUL: its fix is the one at the cursor already.
     EXPECT_EQ(actions_on(R"(printcal([1\u0000]);)", 0, 11).find("Remove this NUL byte"),
               std::string::npos);
+}
+
+// Quick fixes are offered for the faults on the lines asked about, or whose
+// range the range asked touches, and only for those.
+TEST(LspServer, QuickFixesForTheLinesAskedAbout)
+{
+    EXPECT_EQ(actions_on(R"(printcal(\n1\n))", 0),
+              "{\"id\":2,\"jsonrpc\":\"2.0\",\"result\":[]}\n");
+    EXPECT_NE(actions_on(R"(printcal(\n1\n))", 2).find(R"("title":"Add ';' at the end")"),
+              std::string::npos);
+    // The cursor on the empty line after a final line feed touches it.
+    EXPECT_NE(
+        actions_on(R"(printcal(1);\n)", 1).find(R"("title":"Remove the line feed at the end")"),
+        std::string::npos);
 }
 
 }  // namespace
