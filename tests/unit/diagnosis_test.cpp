@@ -456,9 +456,7 @@ TEST_F(DiagnosisTest, AFolderWithAMisnamedInput)
     const Diagnosis doubled = first("alice/tf.txt");
     EXPECT_STREQ(doubled.code, "name-doubled-extension");
 #ifdef _WIN32
-    EXPECT_TRUE(doubled.hint.ends_with(
-        "; rename it: ren -LiteralPath alice/tf.txt.txt -NewName alice/tf.txt"))
-        << doubled.hint;
+    EXPECT_TRUE(doubled.hint.ends_with("; rename it: ren alice/tf.txt.txt tf.txt")) << doubled.hint;
 #else
     EXPECT_TRUE(doubled.hint.ends_with("; rename it: mv alice/tf.txt.txt alice/tf.txt"))
         << doubled.hint;
