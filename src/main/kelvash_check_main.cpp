@@ -259,17 +259,20 @@ bool colours_wanted(ColourChoice choice)
 // The closing count, in words without a colon so that no reader of
 // diagnostics (Vim's errorformat, Emacs, VS Code's $gcc) takes it for one.
 // Asked for a rejection or a total, it counts the inputs as expected too: an
-// input accepted with another total is neither.
+// input accepted with another total is counted accepted, and not as expected.
+// One write, as standard error is not buffered.
 void summary(const Run& run)
 {
-    std::fprintf(stderr, "%lld input%s checked, %lld accepted, %lld rejected, %lld unreadable",
-                 run.inputs, run.inputs == 1 ? "" : "s", run.accepted, run.rejected,
-                 run.unreadable);
+    std::string line = std::to_string(run.inputs) + (run.inputs == 1 ? " input" : " inputs") +
+                       " checked, " + std::to_string(run.accepted) + " accepted, " +
+                       std::to_string(run.rejected) + " rejected, " +
+                       std::to_string(run.unreadable) + " unreadable";
     if (run.options.expected.expect != Expect::accepted) {
-        std::fprintf(stderr, "; %lld as expected, %lld not", run.as_expected,
-                     run.inputs - run.as_expected);
+        line += "; " + std::to_string(run.as_expected) + " as expected, " +
+                std::to_string(run.inputs - run.as_expected) + " not";
     }
-    std::fputs("\n", stderr);
+    line += '\n';
+    std::fputs(line.c_str(), stderr);
 }
 
 }  // namespace
