@@ -21,7 +21,8 @@ constexpr std::string_view KEYWORD = STATEMENT_KEYWORD;
 
 // Words in braces are filled in from the file: {file} the input's name as a
 // shell takes it, {found} the byte at the place, {wanted} the keyword's
-// letter there, {place} and {nul} where, {write} a command that writes the
+// letter there, {place} and {nul} where, {others} the NULs after the first
+// (" and the 2 other NUL bytes after it"), {write} a command that writes the
 // statement meant, {chmod} and {rename} the commands that let the user read
 // the input and give a file beside it its name, each with the ": " before it,
 // {sibling} a file beside the input, {error} the system's
@@ -65,7 +66,7 @@ constexpr FaultInfo FAULTS[] = {
      "an editor saved it as \"UTF-16 BE\" (\"Unicode big endian\"); save the file as UTF-8 "
      "without a BOM"},
     {Fault::nul_byte, "nul-byte", "a NUL byte at {nul} ends the text",
-     "nothing after it is read; remove it"},
+     "nothing after it is read; remove it{others}"},
     {Fault::keyword_cut_short, "keyword-cut-short", "the keyword \"printcal\" is cut short",
      "the statement begins with \"{typed}\" where \"printcal\" belongs"},
     {Fault::keyword_misspelled, "keyword-misspelled",
@@ -463,6 +464,7 @@ struct Words {
     std::string wanted;
     std::string place;
     std::string nul;
+    std::string others;
     std::string write;
     std::string chmod;
     std::string rename;
@@ -478,7 +480,7 @@ struct Words {
             {"file", &file},       {"what", &what},   {"error", &error},   {"found", &found},
             {"wanted", &wanted},   {"place", &place}, {"nul", &nul},       {"write", &write},
             {"sibling", &sibling}, {"typed", &typed}, {"after", &after},   {"expected", &expected},
-            {"got", &got},         {"chmod", &chmod}, {"rename", &rename},
+            {"got", &got},         {"chmod", &chmod}, {"rename", &rename}, {"others", &others},
         };
         for (const auto& [key, value] : names) {
             if (key == name) {
@@ -538,7 +540,7 @@ struct Loaded {
 
 Fix replace(std::string title, int start, int end, std::string insert)
 {
-    Fix fix{std::move(title), {}};
+    Fix fix{std::move(title), {}, {}};
     fix.edits.push_back({start, end, std::move(insert)});
     return fix;
 }
@@ -731,7 +733,11 @@ class Diagnoser {
             fault = Fault::permission_denied;
             words_.chmod = chmod_command(subject_.name);
         } else if (r.cannot_open && error == ENOENT) {
-            fault = subject_.from_folder ? Fault::folder_without_input : misnamed();
+            // A folder's tf.txt is looked for beside the name as a file is.
+            fault = misnamed();
+            if (fault == Fault::not_found && subject_.from_folder) {
+                fault = Fault::folder_without_input;
+            }
         }
         Diagnosis d =
             start(r.cannot_open ? Reason::cannot_open : Reason::cannot_read, fault, nullptr);
@@ -845,10 +851,30 @@ class Diagnoser {
         return blanks > 0 || found == std::string_view::npos ? blanks : found;
     }
 
+    // The NUL that ends the text is the place, whichever check it hid; its
+    // fix takes away every NUL loaded, not to leave the next one to end the
+    // text in its turn.
     void nul_at(Diagnosis& d, int position)
     {
-        words_.nul = where(place_in(position));
-        d.fixes.push_back(replace("Remove the NUL byte", position, position + 1, ""));
+        d.placed = true;
+        d.place = place_in(position);
+        words_.nul = where(d.place);
+        Fix fix;
+        for (int i = position; i < loaded_.size(); ++i) {
+            if (loaded_.at(i) == 0) {
+                fix.edits.push_back({i, i + 1, ""});
+            }
+        }
+        const auto count = static_cast<long long>(fix.edits.size());
+        if (count == 1) {
+            fix.title = "Remove the NUL byte";
+        } else {
+            fix.title = "Remove the " + number(count) + " NUL bytes";
+            fix.one_title = "Remove this NUL byte";
+            words_.others = " and the " + number(count - 1) + " other NUL byte" +
+                            (count == 2 ? "" : "s") + " after it";
+        }
+        d.fixes.push_back(std::move(fix));
     }
 
     // The place of a position in the loaded text.

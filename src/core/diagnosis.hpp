@@ -86,6 +86,10 @@ struct Edit {
 struct Fix {
     std::string title;
     std::vector<Edit> edits;  // in increasing order, not overlapping
+    // For a fix whose edits each mend a slip of their own (every NUL of the
+    // file removed at once): what one of them does alone, for an editor to
+    // offer at the place it is asked about. Empty for a fix that is one whole.
+    std::string one_title;
 };
 
 struct Diagnosis {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <exception>
 #include <utility>
+#include <vector>
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -753,16 +754,38 @@ Json Server::code_actions(const Json& params)
     const Json& uri = member(member(params, "textDocument"), "uri");
     const int first_line = position_of(document->text, from, encoding_).line;
     const int last_line = position_of(document->text, to, encoding_).line;
+    // The edits of a fix that the range asked touches, each a fix alone.
+    const auto asked_at = [&](const Fix& fix) {
+        std::vector<Fix> touched;
+        if (fix.one_title.empty() || fix.edits.size() < 2) {
+            return touched;
+        }
+        for (const Edit& edit : fix.edits) {
+            if (from < document->reading.document_offset(document->text, edit.end) &&
+                to >= document->reading.document_offset(document->text, edit.start)) {
+                touched.push_back({fix.one_title, {edit}, {}});
+            }
+        }
+        return touched;
+    };
     for (const Diagnosis& diagnosis : document->reading.diagnoses) {
+        std::vector<Fix> fixes;
+        for (const Fix& fix : diagnosis.fixes) {
+            fixes.push_back(fix);
+            const std::vector<Fix> touched = asked_at(fix);
+            fixes.insert(fixes.end(), touched.begin(), touched.end());
+        }
         // A client asks at the cursor: a fault on the cursor's line is the
-        // one the learner means, wherever on the line it is.
+        // one the learner means, wherever on the line it is; and so is one
+        // whose fix mends a slip at the cursor (a NUL of several).
         const Span span = span_of(*document, diagnosis);
         const int line = position_of(document->text, span.start, encoding_).line;
-        if ((from > span.end || to < span.start) && (line < first_line || line > last_line)) {
+        if ((from > span.end || to < span.start) && (line < first_line || line > last_line) &&
+            fixes.size() == diagnosis.fixes.size()) {
             continue;
         }
         bool first = true;
-        for (const Fix& fix : diagnosis.fixes) {
+        for (const Fix& fix : fixes) {
             Json changes = Json::object();
             changes[uri.get<std::string>()] = text_edits(*document, fix);
             actions.push_back({{"title", fix.title},

@@ -63,6 +63,7 @@ struct Run {
     long long accepted = 0;
     long long rejected = 0;
     long long unreadable = 0;
+    long long as_expected = 0;
 };
 
 void check(Run& run, Step& step)
@@ -114,6 +115,7 @@ void check(Run& run, Step& step)
     run.accepted += found == Verdict::accepted ? 1 : 0;
     run.rejected += found == Verdict::rejected ? 1 : 0;
     run.unreadable += found == Verdict::unreadable ? 1 : 0;
+    run.as_expected += checked.expected ? 1 : 0;
     run.report.clear();
     switch (run.options.format) {
         case ReportFormat::text:
@@ -261,11 +263,21 @@ bool colours_wanted(ColourChoice choice)
 
 // The closing count, in words without a colon so that no reader of
 // diagnostics (Vim's errorformat, Emacs, VS Code's $gcc) takes it for one.
+// Asked for a rejection or a total, it counts the inputs as expected too: an
+// input accepted with another total is counted accepted, and not as expected.
+// One write, as standard error is not buffered.
 void summary(const Run& run)
 {
-    std::fprintf(stderr, "%lld input%s checked, %lld accepted, %lld rejected, %lld unreadable\n",
-                 run.inputs, run.inputs == 1 ? "" : "s", run.accepted, run.rejected,
-                 run.unreadable);
+    std::string line = std::to_string(run.inputs) + (run.inputs == 1 ? " input" : " inputs") +
+                       " checked, " + std::to_string(run.accepted) + " accepted, " +
+                       std::to_string(run.rejected) + " rejected, " +
+                       std::to_string(run.unreadable) + " unreadable";
+    if (run.options.expected.expect != Expect::accepted) {
+        line += "; " + std::to_string(run.as_expected) + " as expected, " +
+                std::to_string(run.inputs - run.as_expected) + " not";
+    }
+    line += '\n';
+    std::fputs(line.c_str(), stderr);
 }
 
 }  // namespace

@@ -88,7 +88,7 @@ const std::vector<FaultFile>& fault_files()
         {"PRINTCAL([1]);", "keyword-misspelled", 0, "printcal([1]);", nullptr},
         {"pirntcla([1]);", "keyword-misspelled", 1, "printcal([1]);", nullptr},
         {"p([1]);", "keyword-cut-short", 1, "printcal([1]);", nullptr},
-        {"printcl([1]\0);"s, "nul-byte", 6, "printcl([1]);", "nul-byte"},
+        {"printcl([1]\0);"s, "nul-byte", 11, "printcl([1]);", "nul-byte"},
         {"printcal([1]);\n\0"s, "final-line-feed", 14, "printcal([1]);\0"s, nullptr},
         {"printcal([1])\0\0"s, "no-terminator", 12, "printcal([1]);\0\0"s, nullptr},
         {"printcal([1])\0\n"s, "no-terminator", 12, "printcal([1]);\0\n"s, nullptr},
@@ -106,7 +106,10 @@ const std::vector<FaultFile>& fault_files()
         // One blank, then text: the blank alone is what the fix takes away.
         {" xprintcal([1]);", "text-before-keyword", 0, "xprintcal([1]);", nullptr},
         {"\0printcal([1]);"s, "nul-byte", 0, "printcal([1]);", "nul-byte"},
-        {"printcal([1])\0;"s, "nul-byte", 12, "printcal([1]);", nullptr},
+        {"printcal([1])\0;"s, "nul-byte", 13, "printcal([1]);", nullptr},
+        // Every NUL goes at once, not only the one that ends the text.
+        {"printcal([1\0002\0003]);"s, "nul-byte", 11, "printcal([123]);", nullptr},
+        {"\0printcal([1]\0);\0"s, "nul-byte", 0, "printcal([1]);", "nul-byte"},
         {"printcal(" + std::string(91, '1') + ");", "too-long", 99, "", nullptr},
     };
     return files;
@@ -168,6 +171,10 @@ TEST_F(DiagnosisTest, MessagesAndHintsInFull)
          "write the file without it, with printf rather than echo"},
         {"printcal([1\n2])\0;"s, "a NUL byte at line 2, column 4 ends the text",
          "nothing after it is read; remove it"},
+        {"printcal([1\0002\0003\0]);"s, "a NUL byte at line 1, column 12 ends the text",
+         "nothing after it is read; remove it and the 2 other NUL bytes after it"},
+        {"printcal([1\0002\0]);"s, "a NUL byte at line 1, column 12 ends the text",
+         "nothing after it is read; remove it and the 1 other NUL byte after it"},
         {"printcal([1]);\n //", "text follows the ';'",
          "the ';' must be the last character; a line feed at line 1, column 15 comes after it"},
         {"printcal([1])", "the statement does not end with ';'",
@@ -427,6 +434,36 @@ TEST_F(DiagnosisTest, AMissingFileAndItsLikelyNames)
     EXPECT_EQ(first_code("az.txt"), "name-case");
     std::filesystem::create_directory("tf.txt");
     EXPECT_EQ(first_code("tf.txt"), "is-a-folder");
+#endif
+}
+
+// A folder named is read through its tf.txt: a file in it misnamed for that
+// is told as beside a path, with the command that renames it.
+TEST_F(DiagnosisTest, AFolderWithAMisnamedInput)
+{
+    const auto first = [](const char* name) {
+        reset_state();
+        output_to_memory();
+        input_from_file(name);
+        find_program("run")->run();
+        input_from_file(INPUT_FILE);
+        return diagnose(finish_record(), Subject{name, name, true}).at(0);
+    };
+    std::filesystem::create_directory("alice");
+    EXPECT_STREQ(first("alice/tf.txt").code, "folder-without-input");
+    ScratchFolder::write_input("printcal([1]);");
+    std::filesystem::rename("tf.txt", "alice/tf.txt.txt");
+    const Diagnosis doubled = first("alice/tf.txt");
+    EXPECT_STREQ(doubled.code, "name-doubled-extension");
+#ifdef _WIN32
+    EXPECT_TRUE(doubled.hint.ends_with("; rename it: ren alice/tf.txt.txt tf.txt")) << doubled.hint;
+#else
+    EXPECT_TRUE(doubled.hint.ends_with("; rename it: mv alice/tf.txt.txt alice/tf.txt"))
+        << doubled.hint;
+    std::filesystem::rename("alice/tf.txt.txt", "alice/Tf.Txt");
+    const Diagnosis cased = first("alice/tf.txt");
+    EXPECT_STREQ(cased.code, "name-case");
+    EXPECT_TRUE(cased.hint.ends_with("; rename it: mv alice/Tf.Txt alice/tf.txt")) << cased.hint;
 #endif
 }
 

@@ -369,6 +369,9 @@ TEST(LspServer, ADiagnosticSpansWhatItsFixTakesAway)
          R"("range":{"end":{"character":15,"line":0},"start":{"character":12,"line":0}})"},
         {R"(([1]);)",
          R"("range":{"end":{"character":1,"line":0},"start":{"character":0,"line":0}})"},
+        // The NUL that ends the text, not the character before it.
+        {R"(printcal([1\u00002\u00003]);)",
+         R"("range":{"end":{"character":12,"line":0},"start":{"character":11,"line":0}})"},
     };
     for (const auto& [text, range] : rows) {
         const std::string sent = session_of({INITIALIZE, opening(text)});
@@ -414,18 +417,54 @@ TEST(LspServer, TheLineFeedAtTheEndIsToldByWhatItFollows)
         hover_on(R"(printcal(1)\n)", 11).ends_with("the last character is a line feed, not ;."));
 }
 
+// The answer to code actions asked at `line` and `character` of `text` (as
+// JSON writes it), with the cursor there.
+std::string actions_on(std::string_view text, int line, int character = 0)
+{
+    const std::string asked =
+        R"({"line":)" + std::to_string(line) + R"(,"character":)" + std::to_string(character) + "}";
+    const std::string sent = bodies_of(session_of(
+        {INITIALIZE, opening(text),
+         R"({"jsonrpc":"2.0","id":2,"method":"textDocument/codeAction","params":{"textDocument":{"uri":"file:///a/tf.txt"},"range":{"start":)" +
+             asked + R"(,"end":)" + asked + "}}}"}));
+    return sent.substr(sent.rfind("{\"id\":2"));
+}
+
+// Every NUL of the file goes in one fix; asked at one of them, the editor is
+// offered that one alone too, after it, even on a line the fault is not on.
+TEST(LspServer, AtANulOfSeveralTheOneAtTheCursorToo)
+{
+    constexpr std::string_view all =
+        R"({"diagnostics":[{"code":"nul-byte","message":"a NUL byte at line 1, column 12 ends the text\nhint: nothing after it is read; remove it and the 2 other NUL bytes after it","range":{"end":{"character":12,"line":0},"start":{"character":11,"line":0}},"severity":1,"source":"kelvash"}],"edit":{"changes":{"file:///a/tf.txt":[{"newText":"","range":{"end":{"character":12,"line":0},"start":{"character":11,"line":0}}},{"newText":"","range":{"end":{"character":14,"line":0},"start":{"character":13,"line":0}}},{"newText":"","range":{"end":{"character":2,"line":1},"start":{"character":1,"line":1}}}]}},"isPreferred":true,"kind":"quickfix","title":"Remove the 3 NUL bytes"})";
+    const auto one = [](int line, int character) {
+        const std::string at = R"({"character":)" + std::to_string(character) + R"(,"line":)" +
+                               std::to_string(line) + "}";
+        const std::string after = R"({"character":)" + std::to_string(character + 1) +
+                                  R"(,"line":)" + std::to_string(line) + "}";
+        return R"("edit":{"changes":{"file:///a/tf.txt":[{"newText":"","range":{"end":)" + after +
+               R"(,"start":)" + at +
+               R"(}}]}},"isPreferred":false,"kind":"quickfix","title":"Remove this NUL byte"})";
+    };
+    constexpr std::string_view text = R"(printcal([1\u00002\u00003\n4\u0000]);)";
+    const std::string on_first_line = actions_on(text, 0, 5);
+    EXPECT_NE(on_first_line.find(all), std::string::npos) << on_first_line;
+    EXPECT_EQ(on_first_line.find("Remove this NUL byte"), std::string::npos) << on_first_line;
+    const std::string at_second = actions_on(text, 0, 13);
+    EXPECT_LT(at_second.find(all), at_second.find(one(0, 13))) << at_second;
+    EXPECT_EQ(at_second.find(one(0, 11)), std::string::npos) << at_second;
+    const std::string at_last = actions_on(text, 1, 1);
+    EXPECT_LT(at_last.find(all), at_last.find(one(1, 1))) << at_last;
+    // Just after a NUL is not at it.
+    EXPECT_EQ(actions_on(text, 1, 2).find("Remove this NUL byte"), std::string::npos);
+    // One NUL: its fix is the one at the cursor already.
+    EXPECT_EQ(actions_on(R"(printcal([1\u0000]);)", 0, 11).find("Remove this NUL byte"),
+              std::string::npos);
+}
+
 // Quick fixes are offered for the faults on the lines asked about, or whose
 // range the range asked touches, and only for those.
 TEST(LspServer, QuickFixesForTheLinesAskedAbout)
 {
-    const auto actions_on = [](std::string_view text, int line) {
-        const std::string asked = R"({"line":)" + std::to_string(line) + R"(,"character":0})";
-        const std::string sent = bodies_of(session_of(
-            {INITIALIZE, opening(text),
-             R"({"jsonrpc":"2.0","id":2,"method":"textDocument/codeAction","params":{"textDocument":{"uri":"file:///a/tf.txt"},"range":{"start":)" +
-                 asked + R"(,"end":)" + asked + "}}}"}));
-        return sent.substr(sent.rfind("{\"id\":2"));
-    };
     EXPECT_EQ(actions_on(R"(printcal(\n1\n))", 0),
               "{\"id\":2,\"jsonrpc\":\"2.0\",\"result\":[]}\n");
     EXPECT_NE(actions_on(R"(printcal(\n1\n))", 2).find(R"("title":"Add ';' at the end")"),

@@ -48,6 +48,10 @@ const CASES = [
     [['text-after-terminator'], 'text-after-terminator', "Removed 7 bytes 0D 0D 6A 75 6E 6B 0A (carriage return,"
       + " carriage return, 'j', 'u', 'n', 'k', line feed) at positions 14 to 20.", latin1('printcal([7]);'), []],
   ], []],
+  ['NULs between the digits: one fix takes every NUL away', latin1('printcal([1\x002\x003]);'), [
+    [['nul-byte'], 'nul-byte', 'Removed byte 00 (NUL byte) at position 11; removed byte 00 (NUL byte) at position 13.',
+      latin1('printcal([123]);'), []],
+  ], []],
   ['a ; missing', latin1('printcal([12+3])'), [
     [['no-terminator'], 'no-terminator', "Inserted byte 3B (';') at position 16.", latin1('printcal([12+3]);'), []],
   ], []],
