@@ -8,7 +8,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import path from 'node:path';
-import { andRun, playgroundSuite, runStatement } from './harness.mjs';
+import { andRun, holdClock, playgroundSuite, runStatement } from './harness.mjs';
 
 const npm = path.resolve(process.env.KELVASH_NPM ?? path.dirname(new URL(import.meta.url).pathname));
 const axePath = path.join(npm, 'node_modules', 'axe-core', 'axe.min.js');
@@ -94,7 +94,7 @@ const states = [
   }],
   ['played, then paused', async (page) => {
     // Two steps of Play by the page's clock, held still meanwhile.
-    await page.clock.pauseAt(await page.evaluate(() => Date.now()) + 1);
+    await holdClock(page);
     await page.click('#step-play');
     await page.clock.runFor(2 * 450);
     await page.click('#step-play');

@@ -97,6 +97,22 @@ export async function launch({ heard = false } = {}) {
   return browser;
 }
 
+// Holds the page's clock (installed by openPlayground's `clock` option) where
+// it is: from then on its timers fire only as the test moves it on. The
+// clock runs until it is held, so the time asked for may have passed on a
+// busy machine before the call arrives ("Cannot fast-forward to the past"):
+// it is asked again a little further on, as that much time passed anyway.
+export async function holdClock(page) {
+  for (let ahead = 1; ; ahead *= 10) {
+    try {
+      await page.clock.pauseAt((await page.evaluate(() => Date.now())) + ahead);
+      return;
+    } catch (error) {
+      if (!/past/.test(error.message) || ahead >= 10_000) throw error;
+    }
+  }
+}
+
 // A page on the playground, failing the test on any error the page throws.
 // With `clock`, the page's timers run on a clock the test can hold and move
 // on (context.clock), installed before the page's scripts start.

@@ -7,7 +7,7 @@
 // window; what is announced. A character and its slot point at each other.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { andRun, playgroundSuite, runStatement } from './harness.mjs';
+import { andRun, holdClock, playgroundSuite, runStatement } from './harness.mjs';
 
 const STATEMENT = 'printcal([1\n20-7]);';
 const NOT = ['not a number!'];
@@ -34,12 +34,6 @@ const suite = playgroundSuite();
 // Play's delays, in ms of the page's clock: Normal and Fast.
 const NORMAL = 450;
 const FAST = 150;
-
-// Holds the page's clock (installed by the `clock` option) where it is: from
-// now on its timers fire only as the test moves it on.
-async function holdClock(page) {
-  await page.clock.pauseAt(await page.evaluate(() => Date.now()) + 1);
-}
 
 const withPage = (t, fn, options) => suite.withPage(fn, options);
 
