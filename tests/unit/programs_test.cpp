@@ -9,8 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/state.hpp"
-#include "io/output.hpp"
+#include "core/run.hpp"
 #include "scratch_folder.hpp"
 
 #ifndef _WIN32
@@ -30,22 +29,9 @@ class ProgramsTest : public testing::Test {
     // The program's status and everything it printed, from the initial state.
     static int run(const Program& program, std::string& printed)
     {
-        std::FILE* sink = private_tmpfile();
-        if (sink == nullptr) {
-            return -1;
-        }
-        reset_state();
-        output_to(sink);
-        const int status = program.run();
-        output_flush();
-        output_to(nullptr);
-        printed.clear();
-        std::rewind(sink);
-        for (int c = 0; (c = std::fgetc(sink)) != EOF;) {
-            printed.push_back(static_cast<char>(c));
-        }
-        std::fclose(sink);
-        return status;
+        const RunResult run = run_over(program, RunInput{}, {.colours = true});
+        printed = run.printed;
+        return run.status;
     }
 
    private:
