@@ -178,7 +178,11 @@ class RecordJsonTest : public testing::Test {
         output_to(nullptr);
     }
 
-    bool steps = false;  // kept in the records made
+    // Whether the records made keep the scan's steps.
+    void keep_steps(bool on)
+    {
+        steps = on;
+    }
 
     // The record of the program over `text`, as one JSON object.
     std::string record_of(std::string_view text, const char* program = "run")
@@ -195,13 +199,14 @@ class RecordJsonTest : public testing::Test {
     }
 
    private:
+    bool steps = false;
     ScratchFolder folder{"kelvash-record-json"};
     char buffer[1 << 16] = {};
 };
 
 TEST_F(RecordJsonTest, TheFieldsOfARun)
 {
-    steps = true;
+    keep_steps(true);
     const std::string json = record_of("printcal([12+3]);");
     // After "OORAHHH\n": the ';' prints one line of 14 bytes, the '3' three
     // lines.
@@ -244,9 +249,9 @@ TEST_F(RecordJsonTest, TheScanWithAndWithoutItsSteps)
         {"print(5)", "run"},
     };
     for (const auto& [statement, program] : runs) {
-        steps = true;
+        keep_steps(true);
         const std::string kept = record_of(statement, program);
-        steps = false;
+        keep_steps(false);
         EXPECT_EQ(without_steps(kept), record_of(statement, program)) << statement;
     }
     std::string json = record_of("printcal([4294967296]);");
@@ -273,7 +278,7 @@ TEST_F(RecordJsonTest, TheScanWithAndWithoutItsSteps)
 // The longest record there is: 99 characters, each a step.
 TEST_F(RecordJsonTest, TheLongestRecordFitsThePlaygroundsBuffer)
 {
-    steps = true;
+    keep_steps(true);
     const std::string json = record_of("printcal" + std::string(90, '9') + ";");
     EXPECT_LT(json.size(), std::size_t{1} << 16);
     EXPECT_NE(json.find(R"("total_wrapped":true,)"), std::string::npos);

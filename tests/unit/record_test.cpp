@@ -28,7 +28,11 @@ class RecordTest : public testing::Test {
         output_to(nullptr);
     }
 
-    bool steps = true;  // kept in the records made
+    // Whether the records made keep the scan's steps.
+    void keep_steps(bool on)
+    {
+        steps = on;
+    }
 
     // Runs the named program over `text` as tf.txt; returns its exit status.
     int run(std::string_view text, const char* program = "run") const
@@ -45,6 +49,7 @@ class RecordTest : public testing::Test {
     }
 
    private:
+    bool steps = true;
     ScratchFolder folder{"kelvash-record"};
 };
 
@@ -174,7 +179,7 @@ TEST_F(RecordTest, AFileThatCannotBeOpenedAndStepsNotAskedFor)
     EXPECT_TRUE(run_record.cannot_open);
     EXPECT_FALSE(run_record.accepted);
 
-    steps = false;
+    keep_steps(false);
     run("printcal([12+3]);");
     EXPECT_TRUE(run_record.accepted);
     EXPECT_EQ(run_record.total, 15);
