@@ -29,30 +29,30 @@ struct RunInput {
         unopened,        // `error` (an errno) told at the first opening; `path` after
     };
     From from = From::file;
+    int error = 0;
     const char* path = INPUT_FILE;
     std::string_view bytes;
     std::FILE* stream = nullptr;
-    int error = 0;
 
     static RunInput file(const char* path)
     {
-        return {From::file, path, {}, nullptr, 0};
+        return {From::file, 0, path, {}, nullptr};
     }
     static RunInput standard_input()
     {
-        return {From::standard_input, nullptr, {}, nullptr, 0};
+        return {From::standard_input, 0, nullptr, {}, nullptr};
     }
     static RunInput held(std::string_view bytes)
     {
-        return {From::bytes, INPUT_FILE, bytes, nullptr, 0};
+        return {From::bytes, 0, INPUT_FILE, bytes, nullptr};
     }
     static RunInput opened(const char* path, std::FILE* in)
     {
-        return {From::stream, path, {}, in, 0};
+        return {From::stream, 0, path, {}, in};
     }
     static RunInput unopened(const char* path, int error)
     {
-        return {From::unopened, path, {}, nullptr, error};
+        return {From::unopened, error, path, {}, nullptr};
     }
 };
 
