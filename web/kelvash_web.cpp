@@ -12,8 +12,7 @@
 
 #include "core/programs.hpp"
 #include "core/record.hpp"
-#include "core/state.hpp"
-#include "io/output.hpp"
+#include "core/run.hpp"
 #include "memory_files.hpp"
 #include "report/record_json.hpp"
 
@@ -66,22 +65,21 @@ EMSCRIPTEN_KEEPALIVE const char* kelvash_web_run(const char* name)
     if (program == nullptr) {
         return error("unknown program");
     }
-    reset_state();
-    keep_scan_steps(true);
     std::FILE* out = std::fopen(OUTPUT_FILE, "wb");
     if (out == nullptr) {
         return error("cannot open the output file");
     }
-    output_to(out);
-    int status = program->run();
-    if (output_flush() != 0) {
+    // Colours as the writer starts with them: the page draws them.
+    const RunResult run =
+        run_over(*program, RunInput::file(INPUT_FILE), {.steps = true, .colours = true});
+    int status = run.status;
+    if (std::fwrite(run.printed.data(), 1, run.printed.size(), out) != run.printed.size()) {
         status = 1;
     }
     std::fclose(out);
-    output_to(nullptr);
     JsonWriter json{json_buffer};
     json.begin_object();
-    write_record(json, finish_record(), program->name, status);
+    write_record(json, *run.record, program->name, status);
     json.end_object();
     return finished(json);
 }

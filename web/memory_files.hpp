@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <span>
 
-#include "core/input.hpp"
+#include "core/run.hpp"
 
 namespace kelvash::web {
 

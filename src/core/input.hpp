@@ -6,10 +6,9 @@
 #include <cstdio>
 #include <string_view>
 
-namespace kelvash {
+#include "core/run.hpp"
 
-// The input file, in the working directory.
-inline constexpr char INPUT_FILE[] = "tf.txt";
+namespace kelvash {
 
 // What loading the input file into the text buffer came to.
 enum class Load {

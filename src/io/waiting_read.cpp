@@ -4,15 +4,12 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <string>
 
 #ifndef _WIN32
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
-#include <array>
-#include <climits>
 #endif
 
 namespace kelvash {
@@ -27,21 +24,6 @@ std::FILE* open_waiting(const char* path)
 int next_char_waiting(std::FILE* in)
 {
     return std::getc(in);
-}
-
-Found look_at(const char* path, const char* /*folder*/)
-{
-    Found found;
-    struct stat info {};
-    if (stat(path, &info) != 0) {
-        found.error = errno;
-        return found;
-    }
-    found.kind = S_ISREG(info.st_mode)   ? Found::Kind::regular
-                 : S_ISDIR(info.st_mode) ? Found::Kind::folder
-                                         : Found::Kind::other;
-    found.size = static_cast<unsigned long long>(info.st_size);
-    return found;
 }
 
 bool is_found_file(std::FILE* /*in*/, const Found& /*found*/)
@@ -103,23 +85,6 @@ std::FILE* stream_of_opened(int fd, bool bounded)
     return in;
 }
 
-// The path with every link, "." and ".." resolved; empty when it cannot be.
-std::string resolved(const char* path)
-{
-    std::array<char, PATH_MAX> full{};
-    return realpath(path, full.data()) == nullptr ? std::string() : std::string(full.data());
-}
-
-// Whether the resolved path `file` lies inside the resolved `folder`.
-bool is_inside(const std::string& folder, const std::string& file)
-{
-    if (folder.empty() || file.size() <= folder.size() ||
-        file.compare(0, folder.size(), folder) != 0) {
-        return false;
-    }
-    return folder.back() == '/' || file[folder.size()] == '/';
-}
-
 bool is_same(const struct stat& info, const Found& found)
 {
     return static_cast<unsigned long long>(info.st_dev) == found.device &&
@@ -148,34 +113,6 @@ std::FILE* open_bounded(const char* path)
         return nullptr;
     }
     return stream_of_opened(fd, true);
-}
-
-Found look_at(const char* path, const char* folder)
-{
-    Found found;
-    struct stat info {};
-    if (lstat(path, &info) != 0) {
-        found.error = errno;
-        return found;
-    }
-    if (S_ISLNK(info.st_mode)) {
-        // A link that leads nowhere is a file that is not there.
-        if (stat(path, &info) != 0) {
-            found.error = errno;
-            return found;
-        }
-        // Both resolved, so that neither "..", nor a link among the folders
-        // on the way, nor a link to a link takes the file out unseen.
-        found.leaves_folder = folder != nullptr && !is_inside(resolved(folder), resolved(path));
-    }
-    found.kind = S_ISREG(info.st_mode)    ? Found::Kind::regular
-                 : S_ISFIFO(info.st_mode) ? Found::Kind::fifo
-                 : S_ISDIR(info.st_mode)  ? Found::Kind::folder
-                                          : Found::Kind::other;
-    found.device = static_cast<unsigned long long>(info.st_dev);
-    found.inode = static_cast<unsigned long long>(info.st_ino);
-    found.size = static_cast<unsigned long long>(info.st_size);
-    return found;
 }
 
 bool is_found_file(std::FILE* in, const Found& found)
@@ -228,18 +165,5 @@ int next_char_waiting(std::FILE* in)
 }
 
 #endif
-
-bool read_waiting(std::FILE* in, std::size_t most, std::string& into)
-{
-    into.clear();
-    while (into.size() < most) {
-        const int c = next_char_waiting(in);
-        if (c == EOF) {
-            break;
-        }
-        into += static_cast<char>(c);
-    }
-    return std::ferror(in) == 0;
-}
 
 }  // namespace kelvash

@@ -8,17 +8,10 @@
 #include <cstring>
 #include <optional>
 
-#ifdef _WIN32
-#include <filesystem>
-#include <random>
-#endif
-
 #include "core/diagnosis.hpp"
-#include "core/input.hpp"
 #include "core/programs.hpp"
 #include "core/record.hpp"
-#include "core/state.hpp"
-#include "io/output.hpp"
+#include "core/run.hpp"
 #include "io/waiting_read.hpp"
 
 namespace kelvash {
@@ -37,59 +30,24 @@ bool starts_with(std::string_view text, std::string_view prefix)
     return text.substr(0, prefix.size()) == prefix;
 }
 
-// Runs "run" over the input set up, from the initial state, with its output
-// held in memory and every step kept; tf.txt is the input again after.
-void run_input()
-{
-    reset_state();
-    keep_scan_steps(true);
-    output_to_memory();
-    programs().front().run();
-    input_from_file(INPUT_FILE);
-}
+// The last run of "run": from the initial state, with every step kept.
+RunResult last_run;
 
-// A stream over `bytes`, read as they are.
-std::FILE* stream_of(std::string_view bytes)
+void run_input(const RunInput& input)
 {
-#ifdef _WIN32
-    // No stream in memory: a file of its own in the temporary folder, kept in
-    // the cache (T) and deleted on closing (D). tmpfile's names repeat from
-    // process to process, so checkers running at once would share one.
-    const std::filesystem::path path = std::filesystem::temp_directory_path() /
-                                       ("kelvash-lesson-" + std::to_string(std::random_device{}()));
-    std::FILE* in = _wfopen(path.c_str(), L"w+bTD");
-    if (in != nullptr) {
-        std::fwrite(bytes.data(), 1, bytes.size(), in);
-        std::rewind(in);
-    }
-    return in;
-#else
-    static std::string held;
-    // A stream in memory cannot be empty: an empty file is one byte, read.
-    held = bytes.empty() ? std::string(1, '\0') : std::string(bytes);
-    std::FILE* in = fmemopen(held.data(), held.size(), "r");
-    if (in != nullptr && bytes.empty()) {
-        std::getc(in);
-    }
-    return in;
-#endif
+    // Colours as the writer starts with them, which the lessons' runs
+    // never change.
+    last_run = run_over(programs().front(), input, {.steps = true, .colours = true});
 }
 
 void run_bytes(std::string_view bytes)
 {
-    std::FILE* in = stream_of(bytes);
-    if (in == nullptr) {
-        // The run tells the system's reason, not the answer's absence.
-        input_cannot_open(errno);
-    } else {
-        input_from_stream(in);
-    }
-    run_input();
+    run_input(RunInput::held(bytes));
 }
 
 std::string_view text_of_run()
 {
-    return {state.get_value, static_cast<std::size_t>(text_length())};
+    return last_run.text;
 }
 
 // The answer being graded, as its diagnoses name it.
@@ -104,7 +62,7 @@ std::vector<Diagnosis> run_diagnoses()
     subject.name = answer_name;
     subject.path = answer_is_file ? answer_name : std::string_view();
     subject.link_refused = answer_refused;
-    return diagnose(finish_record(), subject);
+    return diagnose(*last_run.record, subject);
 }
 
 std::vector<std::string> run_faults()
@@ -579,20 +537,20 @@ Attempt grade_file(const Exercise& exercise, const char* path, const char* folde
     std::FILE* in = open_answer(path, found, not_opened);
     if (answer_refused) {
         // Told as the checker tells a folder's tf.txt it does not read.
-        input_cannot_open(ELOOP);
-        run_input();
+        run_input(RunInput::unopened(INPUT_FILE, ELOOP));
         return rejected_run();
     }
     if (exercise.kind == ExerciseKind::predict) {
         return grade_predicted(exercise, path, found, in, not_opened);
     }
-    input_from_file(path);  // where it cannot be opened, the run tells why
+    // Where it cannot be opened, the run tells why.
+    RunInput input = RunInput::file(path);
     if (in != nullptr) {
-        input_from_stream(in);
+        input = RunInput::opened(path, in);
     } else if (found.kind == Found::Kind::missing) {
-        input_cannot_open(found.error);
+        input = RunInput::unopened(path, found.error);
     }
-    run_input();
+    run_input(input);
     return grade_run(exercise);
 }
 

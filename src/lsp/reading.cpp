@@ -3,11 +3,9 @@
 
 #include <utility>
 
-#include "core/input.hpp"
 #include "core/programs.hpp"
-#include "core/state.hpp"
+#include "core/run.hpp"
 #include "core/text.hpp"
-#include "io/output.hpp"
 
 namespace kelvash::lsp {
 
@@ -133,14 +131,8 @@ Reading read_buffer(std::string_view document, std::string_view name)
 {
     Reading reading;
     read_as_file(document, reading);
-    reset_state();
-    keep_scan_steps(true);
-    input_from_memory(reading.text);
-    output_to_memory();
-    output_colours(false);
-    programs().front().run();
-    input_from_file(INPUT_FILE);
-    const RunRecord& record = finish_record();
+    const RunRecord& record =
+        *run_over(programs().front(), RunInput::held(reading.text), {.steps = true}).record;
 
     const RunOutcome& outcome = record;  // the steps are copied apart
     reading.outcome = outcome;

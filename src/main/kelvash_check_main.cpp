@@ -11,10 +11,9 @@
 #include <string>
 #include <string_view>
 
-#include "core/input.hpp"
 #include "core/programs.hpp"
 #include "core/record.hpp"
-#include "core/state.hpp"
+#include "core/run.hpp"
 #include "io/console.hpp"
 #include "io/output.hpp"
 #include "io/waiting_read.hpp"
@@ -73,38 +72,35 @@ void check(Run& run, Step& step)
     checked.column_unit = run.options.column_unit;
     checked.expectation = run.options.expected;
     checked.from_folder = step.from_folder;
-    reset_state();
-    keep_scan_steps(run.options.steps);
     const std::string_view arg = step.path;
+    RunInput input = RunInput::standard_input();
     if (arg == "-") {
         checked.shown = "<stdin>";
-        input_from_standard_input();
     } else {
         // A file read ahead is run from its bytes; any other, the run opens
         // now, its turn come, and tells why it cannot.
         checked.shown = step.file;
-        input_from_file(step.file.c_str());
+        input = RunInput::file(step.file.c_str());
         bool refused = step.ahead_read == Ahead::refused;
         if (step.ahead_read == Ahead::read) {
-            input_from_memory({step.ahead.bytes, static_cast<std::size_t>(step.ahead.got)});
+            input = RunInput::held({step.ahead.bytes, static_cast<std::size_t>(step.ahead.got)});
         } else if (!refused && step.from_folder && !run.options.follow_links) {
             // Looked at again: a link may have been put there since the walk.
             if (std::FILE* in = open_folder_input(step.path, step.file, refused)) {
-                input_from_stream(in);
+                input = RunInput::opened(step.file.c_str(), in);
             } else if (!refused) {
-                input_cannot_open(errno);
+                input = RunInput::unopened(step.file.c_str(), errno);
             }
         }
         if (refused) {
             checked.link_refused = true;
-            input_cannot_open(ELOOP);
+            input = RunInput::unopened(step.file.c_str(), ELOOP);
         }
     }
-    output_to_memory();
-    output_colours(run.run_colours);
-    checked.status = checked.program->run();
-    checked.printed = output_held();
-    input_from_file(INPUT_FILE);
+    const RunResult result =
+        run_over(*checked.program, input, {.steps = run.options.steps, .colours = run.run_colours});
+    checked.status = result.status;
+    checked.printed = result.printed;
 
     const Verdict found = verdict();
     checked.unreadable = found == Verdict::unreadable;

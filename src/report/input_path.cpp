@@ -7,7 +7,7 @@
 #include <cerrno>
 
 #include "core/diagnosis.hpp"
-#include "core/input.hpp"
+#include "core/run.hpp"
 
 namespace kelvash {
 

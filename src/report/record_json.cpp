@@ -10,9 +10,9 @@
 
 #include "core/diagnosis.hpp"
 #include "core/driver.hpp"
-#include "core/input.hpp"
 #include "core/programs.hpp"
 #include "core/record.hpp"
+#include "core/run.hpp"
 #include "report/json_lines.hpp"
 
 namespace kelvash {

@@ -21,8 +21,7 @@
 
 #include "core/programs.hpp"
 #include "core/record.hpp"
-#include "core/state.hpp"
-#include "io/output.hpp"
+#include "core/run.hpp"
 #include "report/verdict.hpp"
 
 namespace {
@@ -166,31 +165,16 @@ struct Run {
     std::string output;
 };
 
-// One program from the initial state, its output caught in memory.
+// One program from the initial state over the tf.txt written, its output
+// caught in memory, its record finished as a front end reads it. The scan's
+// steps are kept as the playground keeps them, for the reset dump's run
+// only: the console programs run without.
 Run run(const kelvash::Program& program)
 {
-    char* buffer = nullptr;
-    std::size_t size = 0;
-    std::FILE* memory = open_memstream(&buffer, &size);
-    if (memory == nullptr) {
-        std::perror("fuzz: open_memstream");
-        std::abort();
-    }
-    kelvash::reset_state();
-    kelvash::output_to(memory);
-    Run r;
-    r.status = program.run();
-    // The record as a front end reads it: completed from the run's outcome.
-    kelvash::finish_record();
-    const int flushed = kelvash::output_flush();
-    kelvash::output_to(nullptr);
-    std::fclose(memory);
-    r.output.assign(buffer, size);
-    std::free(buffer);
-    if (flushed != 0) {
-        r.status = -flushed;
-    }
-    return r;
+    const bool steps = std::string_view(program.name) == "reset";
+    const kelvash::RunResult got =
+        kelvash::run_over(program, kelvash::RunInput{}, {.steps = steps, .colours = true});
+    return {got.status, std::string(got.printed)};
 }
 
 // ------------------------------------------------ reading what was printed
@@ -475,9 +459,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Model m = model(data, size);
     for (const kelvash::Program& program : kelvash::programs()) {
         const std::string_view name = program.name;
-        // The scan's steps are kept as the playground keeps them, for the
-        // reset dump's run only: the console programs run without.
-        kelvash::keep_scan_steps(name == "reset");
         const Run got = run(program);
         const Checker check{data, size, program.name, &got};
         check_checker(check, m, name == "tokens");
@@ -491,8 +472,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             check.same_number("the exit status", 0LL, got.status);
         }
     }
-    kelvash::keep_scan_steps(false);
-    kelvash::reset_state();
     enter(home);
     return 0;
 }

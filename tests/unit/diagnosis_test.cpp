@@ -17,10 +17,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/input.hpp"
 #include "core/programs.hpp"
-#include "core/state.hpp"
-#include "io/output.hpp"
+#include "core/run.hpp"
 #include "scratch_folder.hpp"
 
 namespace kelvash {
@@ -34,10 +32,8 @@ class DiagnosisTest : public testing::Test {
     static std::vector<Diagnosis> diagnoses_of(std::string_view text, const Subject& subject = {})
     {
         ScratchFolder::write_input(text);
-        reset_state();
-        output_to_memory();
-        find_program("run")->run();
-        return diagnose(finish_record(), subject);
+        return diagnose(*run_over(*find_program("run"), RunInput{}, {.colours = true}).record,
+                        subject);
     }
 
     // The first fix of the first rejection that has one, applied; empty
@@ -416,12 +412,9 @@ TEST_F(DiagnosisTest, HintCommandsOfHostileNames)
 TEST_F(DiagnosisTest, AMissingFileAndItsLikelyNames)
 {
     const auto first_code = [](const char* name) {
-        reset_state();
-        output_to_memory();
-        input_from_file(name);
-        find_program("run")->run();
-        input_from_file(INPUT_FILE);
-        return std::string(diagnose(finish_record(), Subject{name, name, false}).at(0).code);
+        const RunResult run =
+            run_over(*find_program("run"), RunInput::file(name), {.colours = true});
+        return std::string(diagnose(*run.record, Subject{name, name, false}).at(0).code);
     };
     EXPECT_EQ(first_code("tf.txt"), "not-found");
     ScratchFolder::write_input("printcal([1]);");

@@ -5,12 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <string>
 #include <string_view>
 
-#include "core/state.hpp"
-#include "io/output.hpp"
+#include "core/run.hpp"
 #include "scratch_folder.hpp"
 
 #ifndef _WIN32
@@ -30,22 +30,9 @@ class ProgramsTest : public testing::Test {
     // The program's status and everything it printed, from the initial state.
     static int run(const Program& program, std::string& printed)
     {
-        std::FILE* sink = private_tmpfile();
-        if (sink == nullptr) {
-            return -1;
-        }
-        reset_state();
-        output_to(sink);
-        const int status = program.run();
-        output_flush();
-        output_to(nullptr);
-        printed.clear();
-        std::rewind(sink);
-        for (int c = 0; (c = std::fgetc(sink)) != EOF;) {
-            printed.push_back(static_cast<char>(c));
-        }
-        std::fclose(sink);
-        return status;
+        const RunResult run = run_over(program, RunInput{}, {.colours = true});
+        printed = run.printed;
+        return run.status;
     }
 
    private:
@@ -89,6 +76,52 @@ TEST_F(ProgramsTest, RunAgainAndAgainWithoutUsingUpFiles)
 #ifndef _WIN32
     setrlimit(RLIMIT_NOFILE, &saved);
 #endif
+}
+
+// Bytes held in memory run as the file holding them would, in every program:
+// the same output, status and record.
+TEST_F(ProgramsTest, HeldBytesRunAsTheFileHoldingThem)
+{
+    const std::string_view statements[] = {"printcal([12+3]);", "printcal([1\n20-7]);", "print(5)",
+                                           "", std::string_view("printcal(\0;", 11)};
+    for (const Program& program : programs()) {
+        for (const std::string_view text : statements) {
+            SCOPED_TRACE(testing::Message() << program.name << " '" << text << "'");
+            ScratchFolder::write_input(text);
+            const RunResult file = run_over(program, RunInput{}, {.steps = true});
+            const std::string printed(file.printed);
+            const int total = file.record->total;
+            const int steps = file.record->step_count;
+            const RunResult held = run_over(program, RunInput::held(text), {.steps = true});
+            EXPECT_EQ(held.status, file.status);
+            EXPECT_EQ(held.printed, printed);
+            EXPECT_EQ(held.record->total, total);
+            EXPECT_EQ(held.record->step_count, steps);
+        }
+    }
+}
+
+// What a front end gave for one run is for that run only: the next one
+// reads tf.txt again, and keeps no steps unless it asks.
+TEST_F(ProgramsTest, TheNextRunReadsTfTxtAgain)
+{
+    const Program& run = *find_program("run");
+    std::FILE* other = private_tmpfile();
+    ASSERT_NE(other, nullptr);
+    std::fputs("print(5)", other);
+    std::rewind(other);
+    const RunInput inputs[] = {RunInput::held("print(5)"), RunInput::opened("absent.txt", other),
+                               RunInput::unopened(INPUT_FILE, ENOENT),
+                               RunInput::file("absent.txt")};
+    for (const RunInput& input : inputs) {
+        EXPECT_FALSE(run_over(run, input, {.steps = true}).record->accepted);
+        const RunResult next = run_over(run, RunInput{}, {});
+        EXPECT_EQ(next.status, 0);
+        EXPECT_TRUE(next.record->accepted);
+        EXPECT_EQ(next.record->total, 15);
+        EXPECT_EQ(next.record->step_count, 0);
+        EXPECT_EQ(next.text, "printcal([12+3]);");
+    }
 }
 
 }  // namespace

@@ -14,7 +14,7 @@
 
 #include "core/programs.hpp"
 #include "core/record.hpp"
-#include "core/state.hpp"
+#include "core/run.hpp"
 #include "io/output.hpp"
 #include "scratch_folder.hpp"
 
@@ -173,43 +173,40 @@ TEST(JsonWriter, UnbalancedOrTooDeepIsAnError)
 
 class RecordJsonTest : public testing::Test {
    protected:
-    void SetUp() override
-    {
-        sink = private_tmpfile();
-        ASSERT_NE(sink, nullptr);
-        output_to(sink);
-    }
     void TearDown() override
     {
-        keep_scan_steps(false);
         output_to(nullptr);
-        std::fclose(sink);
+    }
+
+    // Whether the records made keep the scan's steps.
+    void keep_steps(bool on)
+    {
+        steps = on;
     }
 
     // The record of the program over `text`, as one JSON object.
     std::string record_of(std::string_view text, const char* program = "run")
     {
         ScratchFolder::write_input(text);
-        reset_state();
-        output_to_memory();
-        const int status = find_program(program)->run();
+        const RunResult run =
+            run_over(*find_program(program), RunInput{}, {.steps = steps, .colours = true});
         JsonWriter json{buffer};
         json.begin_object();
-        write_record(json, finish_record(), program, status);
+        write_record(json, *run.record, program, run.status);
         json.end_object();
         EXPECT_FALSE(json.failed());
         return std::string(json.text());
     }
 
    private:
+    bool steps = false;
     ScratchFolder folder{"kelvash-record-json"};
-    std::FILE* sink = nullptr;
     char buffer[1 << 16] = {};
 };
 
 TEST_F(RecordJsonTest, TheFieldsOfARun)
 {
-    keep_scan_steps(true);
+    keep_steps(true);
     const std::string json = record_of("printcal([12+3]);");
     // After "OORAHHH\n": the ';' prints one line of 14 bytes, the '3' three
     // lines.
@@ -252,9 +249,9 @@ TEST_F(RecordJsonTest, TheScanWithAndWithoutItsSteps)
         {"print(5)", "run"},
     };
     for (const auto& [statement, program] : runs) {
-        keep_scan_steps(true);
+        keep_steps(true);
         const std::string kept = record_of(statement, program);
-        keep_scan_steps(false);
+        keep_steps(false);
         EXPECT_EQ(without_steps(kept), record_of(statement, program)) << statement;
     }
     std::string json = record_of("printcal([4294967296]);");
@@ -281,7 +278,7 @@ TEST_F(RecordJsonTest, TheScanWithAndWithoutItsSteps)
 // The longest record there is: 99 characters, each a step.
 TEST_F(RecordJsonTest, TheLongestRecordFitsThePlaygroundsBuffer)
 {
-    keep_scan_steps(true);
+    keep_steps(true);
     const std::string json = record_of("printcal" + std::string(90, '9') + ";");
     EXPECT_LT(json.size(), std::size_t{1} << 16);
     EXPECT_NE(json.find(R"("total_wrapped":true,)"), std::string::npos);

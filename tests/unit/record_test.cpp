@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "core/programs.hpp"
-#include "core/state.hpp"
+#include "core/run.hpp"
 #include "io/output.hpp"
 #include "scratch_folder.hpp"
 
@@ -23,33 +23,34 @@ namespace fs = std::filesystem;
 
 class RecordTest : public testing::Test {
    protected:
-    void SetUp() override
-    {
-        sink = private_tmpfile();
-        ASSERT_NE(sink, nullptr);
-        output_to(sink);
-        keep_scan_steps(true);
-    }
     void TearDown() override
     {
-        keep_scan_steps(false);
         output_to(nullptr);
-        std::fclose(sink);
+    }
+
+    // Whether the records made keep the scan's steps.
+    void keep_steps(bool on)
+    {
+        steps = on;
     }
 
     // Runs the named program over `text` as tf.txt; returns its exit status.
-    static int run(std::string_view text, const char* program = "run")
+    int run(std::string_view text, const char* program = "run") const
     {
         ScratchFolder::write_input(text);
-        reset_state();
-        const int status = find_program(program)->run();
-        finish_record();
-        return status;
+        return run_as_found(program);
+    }
+
+    // Runs the named program over whatever stands as tf.txt.
+    int run_as_found(const char* program = "run") const
+    {
+        return run_over(*find_program(program), RunInput{}, {.steps = steps, .colours = true})
+            .status;
     }
 
    private:
+    bool steps = true;
     ScratchFolder folder{"kelvash-record"};
-    std::FILE* sink = nullptr;
 };
 
 TEST_F(RecordTest, StepsOfAStatementInTheOrderTaken)
@@ -174,12 +175,11 @@ TEST_F(RecordTest, WrappingAndTheNulAreNoted)
 TEST_F(RecordTest, AFileThatCannotBeOpenedAndStepsNotAskedFor)
 {
     fs::remove("tf.txt");
-    reset_state();
-    EXPECT_EQ(find_program("run")->run(), 1);
+    EXPECT_EQ(run_as_found(), 1);
     EXPECT_TRUE(run_record.cannot_open);
     EXPECT_FALSE(run_record.accepted);
 
-    keep_scan_steps(false);
+    keep_steps(false);
     run("printcal([12+3]);");
     EXPECT_TRUE(run_record.accepted);
     EXPECT_EQ(run_record.total, 15);
@@ -229,8 +229,7 @@ TEST_F(RecordTest, EachRunCountsItsOwnExactValues)
 TEST_F(RecordTest, AFolderIsReported)
 {
     fs::create_directory("tf.txt");
-    reset_state();
-    EXPECT_EQ(find_program("run")->run(), 1);
+    EXPECT_EQ(run_as_found(), 1);
 #ifdef _WIN32
     EXPECT_TRUE(run_record.cannot_open);
 #else
@@ -299,8 +298,7 @@ TEST_F(RecordTest, TheRejectionsKeepTheirPlaces)
 TEST_F(RecordTest, TheSystemsReasonIsKept)
 {
     fs::remove("tf.txt");
-    reset_state();
-    find_program("run")->run();
+    run_as_found();
     EXPECT_EQ(run_record.error_number, ENOENT);
     run("printcal;");
     EXPECT_EQ(run_record.error_number, 0);
