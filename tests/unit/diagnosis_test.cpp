@@ -435,12 +435,9 @@ TEST_F(DiagnosisTest, AMissingFileAndItsLikelyNames)
 TEST_F(DiagnosisTest, AFolderWithAMisnamedInput)
 {
     const auto first = [](const char* name) {
-        reset_state();
-        output_to_memory();
-        input_from_file(name);
-        find_program("run")->run();
-        input_from_file(INPUT_FILE);
-        return diagnose(finish_record(), Subject{name, name, true}).at(0);
+        const RunResult run =
+            run_over(*find_program("run"), RunInput::file(name), {.colours = true});
+        return diagnose(*run.record, Subject{name, name, true}).at(0);
     };
     std::filesystem::create_directory("alice");
     EXPECT_STREQ(first("alice/tf.txt").code, "folder-without-input");
