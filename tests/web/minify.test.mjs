@@ -66,7 +66,10 @@ test('a bundle holds the modules its script imports, and only the external ones 
     assert.equal(/\/\/|\/\*/.test(out.slice(out.indexOf('\n') + 1)), false, 'a comment kept');
     const imported = [...out.matchAll(/\bimport\s*(?:[\w$]+\s*from\s*)?\(?"(\.\/[^"]+)"/g)].map((m) => m[1]);
     assert.deepEqual(imported.sort(), ['./later.js', './made.js']);
-    // Run beside the external module, it means what its modules mean.
+    // Run beside the external module, it means what its modules mean (a
+    // module by its folder's package.json: Node 18 tells no module by its
+    // syntax).
+    writeFileSync(path.join(dir, 'package.json'), '{"type": "module"}');
     writeFileSync(path.join(dir, 'made.js'), 'export default 3;');
     writeFileSync(path.join(dir, 'out.mjs'), out);
     assert.deepEqual((await import(path.join(dir, 'out.mjs'))).result, [2, 3]);
