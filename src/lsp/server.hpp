@@ -13,13 +13,11 @@
 #include <string>
 #include <string_view>
 
+#include "lsp/params.hpp"
 #include "lsp/position.hpp"
 #include "lsp/reading.hpp"
-#include "lsp/serve.hpp"
 
 namespace kelvash::lsp {
-
-using Json = nlohmann::json;
 
 // The deepest arrays and objects nest in a message read: deeper is refused
 // before it is parsed, so that nothing that walks a value (the library's
@@ -73,13 +71,15 @@ class Server {
         Reading reading;
     };
 
+    // The session (server.cpp): the answers, and the dispatch of a method.
     void send(const Json& message);
     void reply(const Json& id, Json result);
     void error(const Json& id, int code, std::string_view message);
     void request(const Json& id, std::string_view method, const Json& params);
     void notification(std::string_view method, const Json& params);
-
     Json initialize(const Json& params);
+
+    // The documents held (documents.cpp).
     static void note_version(Document& document, const Json& version);
     // Adds the document's version to the parameters of a publication.
     static void add_version(Json& params, const Document& document);
@@ -107,13 +107,12 @@ class Server {
     void keep(const std::string& uri, Document& document);
     // Keeps nothing of a text that did not fit at `size` bytes, and tells.
     void refuse(const std::string& uri, Document& document, std::size_t size);
+    Document* document_of(const Json& params);
+
+    // The faults as the client shows them (diagnostics.cpp).
     void publish(const std::string& uri, const Document& document);
     Json code_actions(const Json& params);
-    Json hover(const Json& params);
-    Json inlay_hints(const Json& params);
     Json formatting(const Json& params);
-
-    Document* document_of(const Json& params);
     Json range(const Document& document, int start, int end) const;
     // The bytes [start, end) of the document that a diagnosis is about.
     struct Span {
@@ -123,6 +122,10 @@ class Server {
     static Span span_of(const Document& document, const Diagnosis& diagnosis);
     Json diagnostic(const Document& document, const Diagnosis& diagnosis) const;
     Json text_edits(const Document& document, const Fix& fix) const;
+
+    // What the run did to each character (hover.cpp).
+    Json hover(const Json& params);
+    Json inlay_hints(const Json& params);
 
     std::FILE* out_;
     bool initialized_ = false;
