@@ -4,9 +4,10 @@
 
 The page's folder table names each folder of src/, web/ and tests/ with its
 job and the folders whose files its C++ files may include ("—": none); the
-files of one folder may always include each other. Its table of inner
-headers names, for each header that only a few files may include, every file
-or folder that may. This fails, naming the file, the line and the rule, on:
+files of one folder may include each other, in one direction. Its table of
+inner headers names, for each header that only a few files may include,
+every file or folder that may. This fails, naming the file, the line and the
+rule, on:
 
 - an #include "..." of a file in a folder that the includer's folder may not
   include, or of a file that is not in the tree;
@@ -16,7 +17,14 @@ or folder that may. This fails, naming the file, the line and the rule, on:
   of a folder that is gone;
 - a file of src/ that the page does not name (as `src/core/state.hpp`, or
   by its stem as `src/core/state.*`), or a path of src/, web/ or tests/ on
-  the page that names nothing in the tree.
+  the page that names nothing in the tree;
+- units of one folder of src/ that include each other: a unit is the files
+  of one stem (`a.hpp` and `a.cpp` are the unit `a.*`), and it uses another
+  unit of its folder when one of its files includes one of that unit's.
+  `a.*` using `b.*` while `b.*` uses `a.*` fails, and so does a longer circle
+  (`a.*` uses `b.*`, which uses `c.*`, which uses `a.*`): told once, at the
+  first include of each of its units to another of them;
+- a file of src/ over 700 lines, at its first line past them.
 
 An include is looked for where the compiler looks: beside its includer, then
 in src/.
@@ -32,6 +40,7 @@ CXX = (".cpp", ".hpp", ".h", ".cc")
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
 TREE_PATH = re.compile(r"^(?:src|web|tests)/[\w./*+-]*$")
 NONE = "—"
+MOST_LINES = 700
 
 
 def tables(text):
@@ -140,20 +149,24 @@ def resolve(root, includer, name):
     return None
 
 
+def includes(root, path):
+    """Each #include "..." of a file: its line, its name as written, the file
+    it finds (None when there is none) and the place, as the problems say it."""
+    text = (root / path).read_text(encoding="utf-8", errors="replace")
+    for number, line in enumerate(text.split("\n"), 1):
+        match = INCLUDE.match(line)
+        if match:
+            name = match.group(1)
+            yield name, resolve(root, path, name), f"{path}:{number}: #include \"{name}\""
+
+
 def check_includes(root, files, the_map, problems):
     included_by = {header: set() for header in the_map.users}
     for path in files:
         if not path.endswith(CXX):
             continue
         row = the_map.row_of(path)
-        text = (root / path).read_text(encoding="utf-8", errors="replace")
-        for number, line in enumerate(text.split("\n"), 1):
-            match = INCLUDE.match(line)
-            if not match:
-                continue
-            name = match.group(1)
-            target = resolve(root, path, name)
-            where = f"{path}:{number}: #include \"{name}\""
+        for name, target, where in includes(root, path):
             if target is None:
                 problems.append(f"{where}: no such file beside it or in src/")
                 continue
@@ -197,6 +210,60 @@ def check_map(root, files, text, the_map, problems):
             problems.append(f"{MAP}: {token} names nothing in the tree")
 
 
+def unit_of(path):
+    """A file's unit: its folder and the part of its name before the first
+    dot, as the page names it (`src/core/scan.*`)."""
+    folder, name = path.rsplit("/", 1)
+    return f"{folder}/{name.split('.', 1)[0]}.*"
+
+
+def check_circles(root, files, problems):
+    """Units of one folder of src/ that use each other, around a circle of any
+    length: each strongly connected set of units is told once."""
+    uses = {}  # unit: {unit of its folder it uses: the first include that does}
+    for path in files:
+        if not path.startswith("src/") or not path.endswith(CXX):
+            continue
+        unit = unit_of(path)
+        for _, target, where in includes(root, path):
+            if target is not None and folder_of(target) == folder_of(path) and unit_of(target) != unit:
+                uses.setdefault(unit, {}).setdefault(unit_of(target), where)
+
+    def reach(unit):
+        seen, todo = set(), [unit]
+        while todo:
+            for used in uses.get(todo.pop(), {}):
+                if used not in seen:
+                    seen.add(used)
+                    todo.append(used)
+        return seen
+
+    reached = {unit: reach(unit) for unit in uses}
+    told = set()
+    for unit in sorted(uses):
+        if unit in told or unit not in reached[unit]:
+            continue
+        circle = sorted(other for other in reached[unit] if unit in reached.get(other, ()))
+        told.update(circle)
+        closing = [uses[a][b] for a in circle for b in sorted(uses[a]) if b in circle]
+        if len(circle) == 2:
+            said = f"{circle[0]} and {circle[1]} include each other"
+        else:
+            said = f"{', '.join(circle[:-1])} and {circle[-1]} include each other in a circle"
+        problems.append(f"{closing[0]}: {said} ({'; '.join(closing[1:])})")
+
+
+def check_lengths(root, files, problems):
+    for path in files:
+        if not path.startswith("src/"):
+            continue
+        data = (root / path).read_bytes()
+        # As wc -l counts them, and a last line without its line feed.
+        lines = data.count(b"\n") + (data[-1:] not in (b"", b"\n"))
+        if lines > MOST_LINES:
+            problems.append(f"{path}:{MOST_LINES + 1}: {lines} lines, over the {MOST_LINES} a file of src/ may have")
+
+
 def problems_of(root):
     root = Path(root)
     problems = []
@@ -208,6 +275,8 @@ def problems_of(root):
     files = tree_files(root)
     check_includes(root, files, the_map, problems)
     check_map(root, files, text, the_map, problems)
+    check_circles(root, files, problems)
+    check_lengths(root, files, problems)
     return problems
 
 

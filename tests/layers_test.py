@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: MIT
 """tests/layers.py over small trees made here: one that keeps its layers and
 its map, then the same with one fault planted each, which must be told (file,
-line and rule), and nothing more.
+line and rule), and nothing more; or taken to a rule's edge, where nothing is.
 
   tests/layers_test.py
 """
@@ -62,7 +62,8 @@ TREE = {
     "tests/unit/helper.hpp": "#pragma once\n",
 }
 
-# Each fault: the files it changes (None: removed) and what must be told.
+# Each fault: the files it changes (None: removed) and what must be told
+# (nothing, for a tree at a rule's edge).
 FAULTS = [
     ("an include back down a layer, at its line",
      {"src/core/scan.cpp": TREE["src/core/scan.cpp"] + '#include "report/verdict.hpp"\n'},
@@ -106,6 +107,23 @@ FAULTS = [
      {"docs/architecture.md": PAGE.replace("| printers | `src/core/`", "| printers | `src/lesson/`, `src/core/`")},
      "src/report/ may include src/lesson/, which has no row",
      "src/lesson/ names nothing in the tree"),
+    ("two units of a folder that include each other, a .cpp by its header",
+     {"src/core/state.hpp": '#pragma once\n#include "core/scan.hpp"\n'},
+     'src/core/scan.cpp:3: #include "core/state.hpp": src/core/scan.* and src/core/state.* include each other'
+     ' (src/core/state.hpp:2: #include "core/scan.hpp")'),
+    ("a circle of three units, told once",
+     {"src/report/json.hpp": '#pragma once\n#include "report/text.hpp"\n',
+      "src/report/text.hpp": '#pragma once\n#include "report/verdict.hpp"\n',
+      "src/report/verdict.cpp": '#include "report/verdict.hpp"\n#include "report/json.hpp"\n',
+      "docs/architecture.md": PAGE + "\nAnd `src/report/json.hpp`, `src/report/text.hpp`.\n"},
+     'src/report/json.hpp:2: #include "report/text.hpp": src/report/json.*, src/report/text.* and'
+     ' src/report/verdict.* include each other in a circle (src/report/text.hpp:2: #include "report/verdict.hpp";'
+     ' src/report/verdict.cpp:2: #include "report/json.hpp")'),
+    ("a file of src/ over 700 lines, its last without a line feed",
+     {"src/io/output.cpp": TREE["src/io/output.cpp"] + "\n" * 699 + "// line 701"},
+     "src/io/output.cpp:701: 701 lines, over the 700 a file of src/ may have"),
+    ("a file of src/ of 700 lines",
+     {"src/io/output.cpp": TREE["src/io/output.cpp"] + "\n" * 699}),
 ]
 
 
