@@ -3,6 +3,7 @@
 // until the client asks to exit or the input ends.
 #include "lsp/serve.hpp"
 
+#include <cstdio>
 #include <string>
 
 #ifdef _WIN32
