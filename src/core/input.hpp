@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string_view>
 
-#include "core/run.hpp"
+#include "core/text.hpp"
 
 namespace kelvash {
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-// What the interpreter knows of a text apart from its state: the sizes of
-// its buffers, the keyword, and the character classes. The reports of a run
-// read these too; they never read the state.
+// What the interpreter knows of a text apart from its state: the name of its
+// file, the sizes of its buffers, the keyword, and the character classes. The
+// reports of a run read these too; they never read the state.
 #pragma once
 
 #include <string_view>
@@ -10,6 +10,9 @@ namespace kelvash {
 
 constexpr int TEXT_CAPACITY = 100;  // bytes of get_value: 99 characters and a NUL
 constexpr int TABLE_SLOTS = 100;    // slots of the place-value table
+
+// The input file, in the working directory.
+inline constexpr char INPUT_FILE[] = "tf.txt";
 
 // The keyword every statement begins with.
 inline constexpr char STATEMENT_KEYWORD[] = "printcal";
