@@ -5,10 +5,11 @@
     check_schema.py <schema> lines <file>...      each line of each file is a
                                                   kelvash-check --json line
     check_schema.py <schema> records <file>...    each line a playground record
-    check_schema.py <schema> run <kelvash-check> <cases dir>
-        runs kelvash-check --json over the input of every case, every program,
-        with and without --steps, and checks every line it prints; then every
-        case's expected output that is JSON Lines
+    check_schema.py <schema> run <kelvash-check> <cases.json>
+        runs kelvash-check --json over the input of every case (the rows of
+        the cases, as the build wrote them), every program, with and without
+        --steps, and checks every line it prints; then every case's expected
+        output that is JSON Lines
 
 Beyond the schema, a line's stdout (when present) is its stdout_base64
 decoded, and it is absent only when those bytes are not UTF-8.
@@ -64,10 +65,14 @@ def check_lines(v, text, where, check_line):
     return count
 
 
-def run_all(v, program, cases):
+def run_all(v, program, rows_file):
+    with open(rows_file, encoding="utf-8") as f:
+        rows = json.load(f)
+    # A case of several commands or environments has several rows.
+    cases = sorted({os.path.basename(row["dir"]): row["dir"] for row in rows}.items())
     inputs = []
-    for name in sorted(os.listdir(cases)):
-        path = os.path.join(cases, name, "tf.txt")
+    for _, folder in cases:
+        path = os.path.join(folder, "tf.txt")
         # A FIFO of a case is made when it runs; here its tf.txt is a file.
         if os.path.lexists(path):
             inputs.append(path)
@@ -88,9 +93,9 @@ def run_all(v, program, cases):
                     raise SystemExit(f"{' '.join(command)}: {count} lines for {len(inputs)} inputs")
                 lines += count
     expected = 0
-    for name in sorted(os.listdir(cases)):
-        command = os.path.join(cases, name, "command")
-        stdout = os.path.join(cases, name, "stdout")
+    for _, folder in cases:
+        command = os.path.join(folder, "command")
+        stdout = os.path.join(folder, "stdout")
         if os.path.exists(command) and "--json" in open(command).read() and os.path.exists(stdout):
             expected += check_lines(v, open(stdout, encoding="utf-8").read(), stdout, True)
     print(f"{lines} lines of kelvash-check and {expected} of the cases' expected output are as the schema says")

@@ -2,12 +2,12 @@
 # SPDX-License-Identifier: MIT
 """kelvash-check --format=sarif over the input of every end-to-end case.
 
-    sarif_check.py compare <kelvash-check> <cases dir>
+    sarif_check.py compare <kelvash-check> <cases.json>
         each result is the JSON Lines format's diagnosis of the same input:
         its fault, message and hint, its line, byte and column (in UTF-16
         code units, as Python decodes the line), its file; and each fix,
         applied to the file, gives the bytes the JSON's fix gives
-    sarif_check.py validate <kelvash-check> <cases dir> <package dir> <install dir>
+    sarif_check.py validate <kelvash-check> <cases.json> <package dir> <install dir>
         the log passes Microsoft's SARIF validator with GitHub's rules, no
         error; the validator is installed from the lock file of <package
         dir> into <install dir> by npm ci, unless it is there already
@@ -28,10 +28,14 @@ import urllib.parse
 EXPECTATIONS = ([], ["--expect-total=15"], ["--expect=rejected"])
 
 
-def inputs_of(cases, scratch):
+def inputs_of(rows_file, scratch):
+    with open(rows_file, encoding="utf-8") as f:
+        rows = json.load(f)
+    # A case of several commands or environments has several rows.
+    cases = sorted({os.path.basename(row["dir"]): row["dir"] for row in rows}.items())
     inputs = []
-    for name in sorted(os.listdir(cases)):
-        path = os.path.join(cases, name, "tf.txt")
+    for _, folder in cases:
+        path = os.path.join(folder, "tf.txt")
         # A FIFO of a case is made when it runs; here its tf.txt is a file.
         if os.path.lexists(path):
             inputs.append(path)
