@@ -25,20 +25,14 @@ import sys
 import tempfile
 import urllib.parse
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from case_rows import case_inputs  # noqa: E402
+
 EXPECTATIONS = ([], ["--expect-total=15"], ["--expect=rejected"])
 
 
 def inputs_of(rows_file, scratch):
-    with open(rows_file, encoding="utf-8") as f:
-        rows = json.load(f)
-    # A case of several commands or environments has several rows.
-    cases = sorted({os.path.basename(row["dir"]): row["dir"] for row in rows}.items())
-    inputs = []
-    for _, folder in cases:
-        path = os.path.join(folder, "tf.txt")
-        # A FIFO of a case is made when it runs; here its tf.txt is a file.
-        if os.path.lexists(path):
-            inputs.append(path)
+    inputs = case_inputs(rows_file)
     # The faults no case's tf.txt makes, made here.
     made = {
         "utf16-be": b"\xfe\xff" + "printcal([5]);".encode("utf-16-be"),

@@ -21,6 +21,9 @@ import subprocess
 import sys
 import tempfile
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from case_rows import case_folders, case_inputs  # noqa: E402
+
 try:
     import jsonschema
 except ImportError:
@@ -66,16 +69,7 @@ def check_lines(v, text, where, check_line):
 
 
 def run_all(v, program, rows_file):
-    with open(rows_file, encoding="utf-8") as f:
-        rows = json.load(f)
-    # A case of several commands or environments has several rows.
-    cases = sorted({os.path.basename(row["dir"]): row["dir"] for row in rows}.items())
-    inputs = []
-    for _, folder in cases:
-        path = os.path.join(folder, "tf.txt")
-        # A FIFO of a case is made when it runs; here its tf.txt is a file.
-        if os.path.lexists(path):
-            inputs.append(path)
+    inputs = case_inputs(rows_file)
     with tempfile.TemporaryDirectory() as scratch:
         inputs.append(os.path.join(scratch, "missing"))
         inputs.append(scratch)  # a folder without tf.txt
@@ -93,7 +87,7 @@ def run_all(v, program, rows_file):
                     raise SystemExit(f"{' '.join(command)}: {count} lines for {len(inputs)} inputs")
                 lines += count
     expected = 0
-    for _, folder in cases:
+    for folder in case_folders(rows_file):
         command = os.path.join(folder, "command")
         stdout = os.path.join(folder, "stdout")
         if os.path.exists(command) and "--json" in open(command).read() and os.path.exists(stdout):
