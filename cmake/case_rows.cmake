@@ -1,5 +1,5 @@
 # SPDX-License-Identifier: MIT
-# The end-to-end cases, read once: every folder under a cases folder, each
+# The end-to-end cases, read once: every case folder under a cases folder, each
 # line of its command file under each line of its env file one row, all
 # written to one JSON file. The CTest cases are made from that file, and the
 # browser tests run the rows the playground can run from it.
@@ -52,13 +52,44 @@ function(kelvash_case_file dir name how out)
   set(${out} "${value}" PARENT_SCOPE)
 endfunction()
 
-function(kelvash_case_rows cases_dir out_file)
-  file(GLOB case_dirs LIST_DIRECTORIES true CONFIGURE_DEPENDS "${cases_dir}/*")
-  set(rows "")
-  foreach(dir IN LISTS case_dirs)
-    if(NOT IS_DIRECTORY "${dir}")
+# The case folders, each in the folder of the program or front end it drives
+# (cases/kelvash/NAME, cases/kelvash-check/NAME, ...), in the order of their
+# names. A case's name is its test's, so one name in two groups is refused,
+# and so is a case put in cases/ itself, outside any group.
+function(kelvash_case_dirs cases_dir out)
+  file(GLOB groups LIST_DIRECTORIES true CONFIGURE_DEPENDS "${cases_dir}/*")
+  set(named "")
+  foreach(group IN LISTS groups)
+    if(NOT IS_DIRECTORY "${group}")
       continue()
     endif()
+    file(GLOB entries LIST_DIRECTORIES true CONFIGURE_DEPENDS "${group}/*")
+    foreach(dir IN LISTS entries)
+      get_filename_component(case "${dir}" NAME)
+      if(NOT IS_DIRECTORY "${dir}")
+        get_filename_component(group_name "${group}" NAME)
+        message(FATAL_ERROR "case ${group_name}: a case in ${cases_dir} itself; move it into the "
+          "folder of the program it runs (kelvash, kelvash-debug, kelvash-check or lsp)")
+      endif()
+      if("${case}" IN_LIST named)
+        message(FATAL_ERROR "case ${case}: two case folders of that name under ${cases_dir}")
+      endif()
+      list(APPEND named "${case}")
+      set(dir_of_${case} "${dir}")
+    endforeach()
+  endforeach()
+  list(SORT named)
+  set(dirs "")
+  foreach(case IN LISTS named)
+    list(APPEND dirs "${dir_of_${case}}")
+  endforeach()
+  set(${out} "${dirs}" PARENT_SCOPE)
+endfunction()
+
+function(kelvash_case_rows cases_dir out_file)
+  kelvash_case_dirs("${cases_dir}" case_dirs)
+  set(rows "")
+  foreach(dir IN LISTS case_dirs)
     get_filename_component(case "${dir}" NAME)
     kelvash_case_lines("${dir}/command" commands)
     if(commands STREQUAL "")

@@ -14,10 +14,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# tests/wine_start.sh runs each program under Wine with Wine's own notices
+# tests/windows/wine_start.sh runs each program under Wine with Wine's own notices
 # off the programs' standard error, and starts it again when Wine itself
 # failed to start it.
 find_program(KELVASH_WINE wine)
 if(KELVASH_WINE)
-  set(CMAKE_CROSSCOMPILING_EMULATOR sh ${CMAKE_CURRENT_LIST_DIR}/../tests/wine_start.sh ${KELVASH_WINE})
+  set(CMAKE_CROSSCOMPILING_EMULATOR sh ${CMAKE_CURRENT_LIST_DIR}/../tests/windows/wine_start.sh ${KELVASH_WINE})
 endif()

@@ -7,7 +7,7 @@
 #
 # Sets kelvash_licence_dir, the folder to install, or leaves it empty when
 # there is no dpkg to ask (the packages then carry no runtime licence, which
-# tests/package_check.sh reports).
+# tests/packaging/package_check.sh reports).
 set(kelvash_licence_dir "")
 find_program(KELVASH_DPKG_QUERY dpkg-query)
 if(NOT KELVASH_DPKG_QUERY)

@@ -29,7 +29,7 @@ emscripten clang-14 lld-14 llvm-14 binaryen nodejs node-acorn esbuild python3
 cmake cmake-data make dpkg dpkg-dev tar gzip zip git base-files
 "
 
-# The artefacts, as tests/rebuild_check.sh compares them.
+# The artefacts, as tests/packaging/rebuild_check.sh compares them.
 artefacts() {
     (cd "$1" && find build/packages build-static/packages build-windows/packages build-web/web \
         -maxdepth 1 -type f ! -name '*.map' ! -name '*.sha256' ! -name '*.buildinfo' 2>/dev/null |

@@ -12,7 +12,7 @@
 # dpkg-buildpackage -us -uc builds the source package, the binary package and
 # its -dbgsym in <out dir>, with at most four jobs. The last line printed is
 # the .changes file. With --source-only, dpkg-source makes the source package
-# alone (for a clean root to build: tests/chroot_build.sh), and the last line
+# alone (for a clean root to build: tests/packaging/chroot_build.sh), and the last line
 # is the .dsc file.
 set -eu
 source_only=0

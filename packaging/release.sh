@@ -10,7 +10,7 @@
 #
 #   packaging/release.sh [-DNAME=VALUE...]
 #
-# The options go to every preset's configure (tests/rebuild_check.sh turns
+# The options go to every preset's configure (tests/packaging/rebuild_check.sh turns
 # the tests off with -DKELVASH_TESTS=OFF); KELVASH_RELEASE_JOBS (default 2)
 # is each build's jobs. Each build's log is build/release-<preset>.log. Prints
 # the artefacts' paths, relative to the tree, when every one is made.

@@ -15,9 +15,9 @@ const screenshots = process.env.KELVASH_SCREENSHOTS;
 const scratch = mkdtempSync(path.join(tmpdir(), 'kelvash-web-'));
 const LONG = `printcal([${'9'.repeat(40)}+${'7'.repeat(40)}-5]);`;
 
-// What #output shows of a case's expected bytes: the text without its colours.
+// What #output shows of a kelvash case's expected bytes: the text without its colours.
 function shownText(caseName) {
-  const bytes = readFileSync(path.join(casesDir, caseName, 'stdout'));
+  const bytes = readFileSync(path.join(casesDir, 'kelvash', caseName, 'stdout'));
   return new TextDecoder().decode(bytes).replace(/\x1b\[[0-9;]*m/g, '');
 }
 

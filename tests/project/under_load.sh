@@ -6,15 +6,15 @@
 # to the last one's end, and is stopped whatever happens.
 # Says how each preset went, and the load average seen while they ran.
 #
-#   tests/under_load.sh PRESET...        e.g. tests/under_load.sh default web
+#   tests/project/under_load.sh PRESET...  e.g. tests/project/under_load.sh default web
 #
 # The windows preset runs as ./check runs it: one Wine prefix in
 # build-windows/wine, made first, and one wineserver for the whole suite,
 # ended at the end.
 set -u
-cd "$(dirname "$0")/.." || exit 1
+cd "$(dirname "$0")/../.." || exit 1
 if [ $# -eq 0 ]; then
-    echo "usage: tests/under_load.sh PRESET..." >&2
+    echo "usage: tests/project/under_load.sh PRESET..." >&2
     exit 2
 fi
 if ! command -v stress-ng >/dev/null; then
@@ -62,7 +62,7 @@ for preset in "$@"; do
         mkdir -p "$WINEPREFIX"
         wineserver -p
         wine=on
-        cmake "-DEMULATOR=sh;$PWD/tests/wine_start.sh;wine" -P tests/wine_prefix.cmake
+        cmake "-DEMULATOR=sh;$PWD/tests/windows/wine_start.sh;wine" -P tests/windows/wine_prefix.cmake
     fi
     began=$(date +%s)
     if cmake --workflow --preset "$preset"; then

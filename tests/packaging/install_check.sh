@@ -4,7 +4,7 @@
 # the installed program runs, that the manual page renders, and, when a
 # .deb was made in <build>/packages, that it holds the same files.
 #
-#   tests/install_check.sh <build dir>
+#   tests/packaging/install_check.sh <build dir>
 set -eu
 build=$1
 prefix=$(mktemp -d)

@@ -6,7 +6,7 @@
 # checker missing, which must fail every submission and say so. The Gradescope
 # recipe needs jq: without it that part is a skip (status 77) that names it.
 #
-#   tests/grader_recipes.sh <folder of kelvash-check> <work dir> <docs/checker.md>
+#   tests/checker/grader_recipes.sh <folder of kelvash-check> <work dir> <docs/checker.md>
 set -eu
 bin=$1
 work=$2

@@ -6,14 +6,14 @@
 # statement; echo, which README.txt warns against, must add the CR LF that
 # gets the statement rejected.
 #
-#   tests/windows_cmd_recipe.sh <work dir> <kelvash.exe> <emulator...>
+#   tests/windows/windows_cmd_recipe.sh <work dir> <kelvash.exe> <emulator...>
 set -eu
 work=$1
 program=$2
 shift 2
 statement='printcal([12+3]);'
 failed=0
-# Wine's own notices (a start again, tests/wine_start.sh) kept off the
+# Wine's own notices (a start again, tests/windows/wine_start.sh) kept off the
 # program's output, and shown at the end.
 export KELVASH_WINE_NOTICES="$work/wine-notices"
 trap 'cat "$KELVASH_WINE_NOTICES" 2>/dev/null || true' EXIT

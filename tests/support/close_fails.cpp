@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// Preloaded into a program by tests/stream.sh: closing standard output
+// Preloaded into a program by tests/support/stream.sh: closing standard output
 // fails with ENOSPC after the real close has written everything out, as a
 // network or FUSE file system may fail a close. Every other close is left
 // alone.

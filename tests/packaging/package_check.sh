@@ -2,16 +2,17 @@
 # SPDX-License-Identifier: MIT
 # Checks the packages as a user or a distribution meets them.
 #
-#   tests/package_check.sh deb <file.deb>      lintian: no error, no warning;
-#                                              hardening-check on both programs
-#   tests/package_check.sh zip <file.zip>      what a Windows user unpacks, run
-#                                              under Wine; the .exe resources
-#   tests/package_check.sh tgz <file.tar.gz>   a static build that runs anywhere
-#   tests/package_check.sh src <file.tar.gz>   the source release
-#   tests/package_check.sh changes <file.changes>
-#                                              the Debian source package's build:
-#                                              lintian --pedantic, no error and
-#                                              no warning; hardening; -dbgsym
+#   tests/packaging/package_check.sh deb <file.deb>     lintian: no error, no
+#                                   warning; hardening-check on both programs
+#   tests/packaging/package_check.sh zip <file.zip>     what a Windows user
+#                                   unpacks, run under Wine; the .exe resources
+#   tests/packaging/package_check.sh tgz <file.tar.gz>  a static build that
+#                                   runs anywhere
+#   tests/packaging/package_check.sh src <file.tar.gz>  the source release
+#   tests/packaging/package_check.sh changes <file.changes>
+#                                   the Debian source package's build:
+#                                   lintian --pedantic, no error and
+#                                   no warning; hardening; -dbgsym
 #
 # Each package must have its checksum beside it (<package>.sha256).
 set -eu
@@ -27,8 +28,8 @@ statement='printcal([12+3]);'
 # The lessons of the source's examples/lessons/, each in lessons/ beside
 # example/ (in "$1"), the same text (CR LF or not), and a lesson that the
 # kelvash-check "$2"... can use.
-lessons=$(cd "$(dirname "$0")/../examples/lessons" && pwd)
-checker_page=$(cd "$(dirname "$0")/../docs" && pwd)/checker.md
+lessons=$(cd "$(dirname "$0")/../../examples/lessons" && pwd)
+checker_page=$(cd "$(dirname "$0")/../../docs" && pwd)/checker.md
 check_lessons() {
     dir=$1
     shift

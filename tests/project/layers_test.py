@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: MIT
-"""tests/layers.py over small trees made here: one that keeps its layers and
+"""tests/project/layers.py over small trees made here: one that keeps its layers and
 its map, then the same with one fault planted each, which must be told (file,
 line and rule), and nothing more; or taken to a rule's edge, where nothing is.
 
-  tests/layers_test.py
+  tests/project/layers_test.py
 """
 import subprocess
 import sys

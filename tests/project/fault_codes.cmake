@@ -2,7 +2,7 @@
 # Every fault code of the diagnosis' table is documented: in the schema's
 # enum, in the manual page and in docs/checker.md.
 #
-#   cmake -DSOURCE_DIR=<repository> -P tests/fault_codes.cmake
+#   cmake -DSOURCE_DIR=<repository> -P tests/project/fault_codes.cmake
 set(failures "")
 file(READ "${SOURCE_DIR}/src/core/diagnosis.cpp" table)
 string(REGEX MATCHALL "{Fault::[a-z0-9_]+, \"[a-z0-9-]+\"" rows "${table}")

@@ -29,7 +29,7 @@ rule, on:
 An include is looked for where the compiler looks: beside its includer, then
 in src/.
 
-  tests/layers.py <source dir>
+  tests/project/layers.py <source dir>
 """
 import re
 import sys

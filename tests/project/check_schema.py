@@ -5,10 +5,11 @@
     check_schema.py <schema> lines <file>...      each line of each file is a
                                                   kelvash-check --json line
     check_schema.py <schema> records <file>...    each line a playground record
-    check_schema.py <schema> run <kelvash-check> <cases dir>
-        runs kelvash-check --json over the input of every case, every program,
-        with and without --steps, and checks every line it prints; then every
-        case's expected output that is JSON Lines
+    check_schema.py <schema> run <kelvash-check> <cases.json>
+        runs kelvash-check --json over the input of every case (the rows of
+        the cases, as the build wrote them), every program, with and without
+        --steps, and checks every line it prints; then every case's expected
+        output that is JSON Lines
 
 Beyond the schema, a line's stdout (when present) is its stdout_base64
 decoded, and it is absent only when those bytes are not UTF-8.
@@ -19,6 +20,9 @@ import os
 import subprocess
 import sys
 import tempfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from case_rows import case_folders, case_inputs  # noqa: E402
 
 try:
     import jsonschema
@@ -64,13 +68,8 @@ def check_lines(v, text, where, check_line):
     return count
 
 
-def run_all(v, program, cases):
-    inputs = []
-    for name in sorted(os.listdir(cases)):
-        path = os.path.join(cases, name, "tf.txt")
-        # A FIFO of a case is made when it runs; here its tf.txt is a file.
-        if os.path.lexists(path):
-            inputs.append(path)
+def run_all(v, program, rows_file):
+    inputs = case_inputs(rows_file)
     with tempfile.TemporaryDirectory() as scratch:
         inputs.append(os.path.join(scratch, "missing"))
         inputs.append(scratch)  # a folder without tf.txt
@@ -88,9 +87,9 @@ def run_all(v, program, cases):
                     raise SystemExit(f"{' '.join(command)}: {count} lines for {len(inputs)} inputs")
                 lines += count
     expected = 0
-    for name in sorted(os.listdir(cases)):
-        command = os.path.join(cases, name, "command")
-        stdout = os.path.join(cases, name, "stdout")
+    for folder in case_folders(rows_file):
+        command = os.path.join(folder, "command")
+        stdout = os.path.join(folder, "stdout")
         if os.path.exists(command) and "--json" in open(command).read() and os.path.exists(stdout):
             expected += check_lines(v, open(stdout, encoding="utf-8").read(), stdout, True)
     print(f"{lines} lines of kelvash-check and {expected} of the cases' expected output are as the schema says")

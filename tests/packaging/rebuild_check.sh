@@ -7,11 +7,13 @@
 # is on a disk, a disk when it is on tmpfs: folders have other sizes there),
 # and compared byte for byte with the first build's.
 #
-#   tests/rebuild_check.sh place <tree>             prints a folder for the clone, on
-#                                                   another kind of file system
-#   tests/rebuild_check.sh build <tree> <clone>     the second build, into <clone>
-#   tests/rebuild_check.sh compare <tree> <clone>   both builds' artefacts compared,
-#                                                   each listed with both sha256
+#   tests/packaging/rebuild_check.sh place <tree>            prints a folder for
+#                                   the clone, on another kind of file system
+#   tests/packaging/rebuild_check.sh build <tree> <clone>    the second build,
+#                                   into <clone>
+#   tests/packaging/rebuild_check.sh compare <tree> <clone>  both builds'
+#                                   artefacts compared, each listed with both
+#                                   sha256
 #
 # The second build makes only what is shipped (no test suite), by
 # packaging/release.sh: the native, static, Windows and web presets side by

@@ -2,12 +2,12 @@
 # SPDX-License-Identifier: MIT
 """kelvash-check --format=sarif over the input of every end-to-end case.
 
-    sarif_check.py compare <kelvash-check> <cases dir>
+    sarif_check.py compare <kelvash-check> <cases.json>
         each result is the JSON Lines format's diagnosis of the same input:
         its fault, message and hint, its line, byte and column (in UTF-16
         code units, as Python decodes the line), its file; and each fix,
         applied to the file, gives the bytes the JSON's fix gives
-    sarif_check.py validate <kelvash-check> <cases dir> <package dir> <install dir>
+    sarif_check.py validate <kelvash-check> <cases.json> <package dir> <install dir>
         the log passes Microsoft's SARIF validator with GitHub's rules, no
         error; the validator is installed from the lock file of <package
         dir> into <install dir> by npm ci, unless it is there already
@@ -25,16 +25,14 @@ import sys
 import tempfile
 import urllib.parse
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from case_rows import case_inputs  # noqa: E402
+
 EXPECTATIONS = ([], ["--expect-total=15"], ["--expect=rejected"])
 
 
-def inputs_of(cases, scratch):
-    inputs = []
-    for name in sorted(os.listdir(cases)):
-        path = os.path.join(cases, name, "tf.txt")
-        # A FIFO of a case is made when it runs; here its tf.txt is a file.
-        if os.path.lexists(path):
-            inputs.append(path)
+def inputs_of(rows_file, scratch):
+    inputs = case_inputs(rows_file)
     # The faults no case's tf.txt makes, made here.
     made = {
         "utf16-be": b"\xfe\xff" + "printcal([5]);".encode("utf-16-be"),

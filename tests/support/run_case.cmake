@@ -123,7 +123,7 @@ else()
   if(INPUT_FAILS)
     list(APPEND helpers "KELVASH_INPUT_FAILS_LIBRARY=${INPUT_FAILS}")
   endif()
-  # The emulator (tests/wine_start.sh) tells here when Wine itself failed to
+  # The emulator (tests/windows/wine_start.sh) tells here when Wine itself failed to
   # start the program, and when it started it again.
   set(wine_notices "${scratch}/wine-notices")
   if(EMULATOR)

@@ -5,7 +5,7 @@
 # it must write no ANSI sequence at all, neither colour nor clear, every
 # other byte as before, and clear the console through the console's calls.
 #
-#   tests/windows_console_without_sequences.sh <work dir> <case dir>
+#   tests/windows/windows_console_without_sequences.sh <work dir> <case dir>
 #       <refused build .exe> <kelvash.exe> <script> <emulator...>
 #
 # The case (a terminal case whose output is cleared and coloured) gives the
@@ -21,7 +21,7 @@ shift 5
 esc=$(printf '\033')
 rm -rf "$work" && mkdir -p "$work/run"
 cp "$case/tf.txt" "$work/run/tf.txt"
-# Wine's own notices (a start again, tests/wine_start.sh) kept off the
+# Wine's own notices (a start again, tests/windows/wine_start.sh) kept off the
 # program's output, and shown at the end.
 export KELVASH_WINE_NOTICES="$work/wine-notices"
 trap 'cat "$KELVASH_WINE_NOTICES" 2>/dev/null || true' EXIT

@@ -7,7 +7,7 @@
 # solves every exercise (status 0) and one who solves none (status 1), and
 # the example of docs/lessons.md.
 #
-#   tests/lesson_class.sh <kelvash-check> <work dir> <source dir>
+#   tests/checker/lesson_class.sh <kelvash-check> <work dir> <source dir>
 set -eu
 check=$1
 work=$2

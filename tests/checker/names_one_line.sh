@@ -8,7 +8,7 @@
 # rows hold its name as those formats escape it. Such folders cannot be
 # checked out on every system, so they are made here.
 #
-#   tests/names_one_line.sh <kelvash-check> <work dir> <source dir>
+#   tests/checker/names_one_line.sh <kelvash-check> <work dir> <source dir>
 set -eu
 check=$1
 work=$2

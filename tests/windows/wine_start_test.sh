@@ -1,13 +1,13 @@
 #!/bin/sh
 # SPDX-License-Identifier: MIT
-# tests/wine_start.sh, the emulator of a Windows build, over a stand-in for
+# tests/windows/wine_start.sh, the emulator of a Windows build, over a stand-in for
 # Wine that fails to start the program the first few times as Wine's loader
 # does (its message and status, taken from Wine 8), then runs it. A failed
 # start is started again, told, and leaves nothing of its own on the
 # program's outputs; three failed starts are Wine's failure, status 125; the
 # program's own failures, whatever they print, are never started again.
 #
-#   tests/wine_start_test.sh <work dir>
+#   tests/windows/wine_start_test.sh <work dir>
 set -u
 here=$(cd "$(dirname "$0")" && pwd)
 work=$1

@@ -9,7 +9,7 @@
 # the character of the error with the column unit its recipe gives: bytes
 # for Vim, screen columns for Emacs.
 #
-#   tests/editor_jump.sh <kelvash-check> <work dir>
+#   tests/editors/editor_jump.sh <kelvash-check> <work dir>
 set -eu
 checker=$1
 work=$2

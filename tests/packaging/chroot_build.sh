@@ -7,8 +7,8 @@
 # .changes and the autopkgtest in another clean root of its own (the chroot
 # runner).
 #
-#   tests/chroot_build.sh base                       makes the cached root only
-#   tests/chroot_build.sh build <kelvash-X.tar.gz> <out dir>
+#   tests/packaging/chroot_build.sh base             makes the cached root only
+#   tests/packaging/chroot_build.sh build <kelvash-X.tar.gz> <out dir>
 #
 # Needs root (debootstrap, chroot) and Debian's mirror. The root is made once
 # and kept as a tarball, KELVASH_CHROOT_BASE (by default
@@ -96,7 +96,7 @@ build() {  # <source release> <out dir>
 
     # The Debian source package, made on this machine: dpkg-source needs
     # nothing of the build's.
-    dsc=$("$here/../packaging/debian_source.sh" --source-only "$release" "$work/source" 2>"$out/source.log" | tail -n 1)
+    dsc=$("$here/../../packaging/debian_source.sh" --source-only "$release" "$work/source" 2>"$out/source.log" | tail -n 1)
     echo "chroot: source package $(basename "$dsc")"
 
     root=$work/root

@@ -25,7 +25,7 @@ fails, and one that starts with "#!" is saved as a script and run. The programs 
 that needs a tool that is missing (jq, man) is left out, and the test ends
 with status 77 and names it once every other block has passed.
 
-  tests/docs_run.py <programs dir> <build dir> <source dir> <work dir>
+  tests/project/docs_run.py <programs dir> <build dir> <source dir> <work dir>
 """
 import os
 import re

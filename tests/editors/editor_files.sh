@@ -9,7 +9,7 @@
 # the files are for. Emacs and nano too add one, unless told as the README
 # says.
 #
-#   tests/editor_files.sh <editors/vim> <examples> <work dir>
+#   tests/editors/editor_files.sh <editors/vim> <examples> <work dir>
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 files=$(cd "$1" && pwd)

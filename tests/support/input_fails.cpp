@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// Preloaded into a program by tests/stream.sh: makes reading input fail in
+// Preloaded into a program by tests/support/stream.sh: makes reading input fail in
 // ways a real system rarely shows but may. KELVASH_INPUT_FAILS says which:
 //   fstat        fstat of an open tf.txt fails with EIO, as on a network or
 //                FUSE file system that has lost the file

@@ -4,7 +4,7 @@
 # backslashes, a folder's tf.txt joined with the separator its path uses, and
 # a CRLF line end read as kelvash.exe reads it, in text mode (a line feed).
 #
-#   tests/windows_check_paths.sh <work dir> <kelvash-check.exe> <emulator...>
+#   tests/windows/windows_check_paths.sh <work dir> <kelvash-check.exe> <emulator...>
 set -eu
 work=$1
 program=$2
