@@ -400,6 +400,7 @@ bool JsonExport::members(const char* what, Member member)
     }
     while (true) {
         std::string key;
+        space();
         const std::size_t key_at = at_;
         if (!string(key) || !expect(':', "':' after a key")) {
             return false;
