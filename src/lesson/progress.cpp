@@ -11,6 +11,7 @@
 #include <optional>
 #include <string_view>
 
+#include "core/diagnosis.hpp"
 #include "io/waiting_read.hpp"
 
 namespace kelvash {
@@ -26,7 +27,7 @@ constexpr unsigned long MOST_TRIES = 2147483646;
 // A value from a file is quoted in a problem up to this many bytes.
 constexpr std::size_t LONGEST_QUOTED = 64;
 
-constexpr std::array<std::string_view, 6> CSV_COLUMNS{"exercise", "kind",   "tries",
+constexpr std::array<std::string_view, 6> CSV_COLUMNS{"exercise",   "kind",   "tries",
                                                       "hints_used", "solved", "answer_base64"};
 
 // A value from a file as a problem quotes it: printable ASCII as itself,
@@ -203,34 +204,28 @@ class JsonExport {
     explicit JsonExport(std::string_view text) : text_(text) {}
 
     // Reads the export: its lesson, version and rows; false with `why` set.
-    bool read(std::string& lesson, std::string& version, std::vector<Row>& rows,
-              std::string& why);
+    bool read(std::string& lesson, std::string& version, std::vector<Row>& rows, std::string& why);
 
    private:
-    bool fail(std::string message)
-    {
-        int line = 1;
-        std::size_t start = 0;
-        for (std::size_t i = 0; i < at_ && i < text_.size(); ++i) {
-            if (text_[i] == '\n') {
-                line += 1;
-                start = i + 1;
-            }
-        }
-        why_ = "line " + std::to_string(line) + ", column " + std::to_string(at_ - start + 1) +
-               ": " + message;
-        return false;
-    }
+    // The line of the character at `at`, from 1.
     int line() const
     {
-        return static_cast<int>(std::count(text_.begin(), text_.begin() + static_cast<long>(at_),
-                                           '\n')) +
+        return static_cast<int>(
+                   std::count(text_.begin(), text_.begin() + static_cast<long>(at_), '\n')) +
                1;
+    }
+    bool fail(const std::string& message)
+    {
+        const std::size_t line_end = at_ == 0 ? std::string_view::npos : text_.rfind('\n', at_ - 1);
+        const std::size_t column = line_end == std::string_view::npos ? at_ + 1 : at_ - line_end;
+        why_ = "line " + std::to_string(line()) + ", column " + std::to_string(column) + ": " +
+               message;
+        return false;
     }
     void space()
     {
-        while (at_ < text_.size() && std::string_view(" \t\n\r").find(text_[at_]) !=
-                                         std::string_view::npos) {
+        while (at_ < text_.size() &&
+               std::string_view(" \t\n\r").find(text_[at_]) != std::string_view::npos) {
             at_ += 1;
         }
     }
@@ -250,12 +245,15 @@ class JsonExport {
         return true;
     }
     bool string(std::string& into);
+    bool escape(std::string& into);
     bool hex4(unsigned int& unit);
     bool number(std::string& into);
     bool boolean(std::string& into);
-    // An object's members, each handed to `member` with its key.
+    // An object's members, each handed to `member` with its key and where
+    // the key starts.
     template <typename Member>
     bool members(const char* what, Member member);
+    bool exercises(std::vector<Row>& rows);
     bool row(Row& into);
 
     std::string_view text_;
@@ -281,6 +279,42 @@ bool JsonExport::hex4(unsigned int& unit)
     return true;
 }
 
+// The escape after a backslash, appended to `into` as UTF-8; a surrogate
+// pair is one character, a surrogate alone is no text.
+bool JsonExport::escape(std::string& into)
+{
+    const char escaped = at_ < text_.size() ? text_[at_] : '\0';
+    const std::string_view from = "\"\\/bfnrt";
+    const std::string_view to = "\"\\/\b\f\n\r\t";
+    if (escaped != '\0' && from.find(escaped) != std::string_view::npos) {
+        into += to[from.find(escaped)];
+        at_ += 1;
+        return true;
+    }
+    if (escaped != 'u') {
+        return fail("a backslash starts \\\" \\\\ \\/ \\b \\f \\n \\r \\t or \\uXXXX");
+    }
+    at_ += 1;
+    unsigned int code = 0;
+    if (!hex4(code)) {
+        return false;
+    }
+    if (code >= 0xDC00 && code <= 0xDFFF) {
+        return fail("a \\u escape of a lone low surrogate");
+    }
+    if (code >= 0xD800 && code <= 0xDBFF) {
+        unsigned int low = 0;
+        const bool paired = text_.substr(at_, 2) == "\\u";
+        at_ += paired ? 2 : 0;
+        if (!paired || !hex4(low) || low < 0xDC00 || low > 0xDFFF) {
+            return fail("a high surrogate without its low one");
+        }
+        code = 0x10000 + ((code - 0xD800) << 10U) + (low - 0xDC00);
+    }
+    append_utf8(into, code);
+    return true;
+}
+
 bool JsonExport::string(std::string& into)
 {
     if (!expect('"', "a string")) {
@@ -299,56 +333,8 @@ bool JsonExport::string(std::string& into)
         at_ += 1;
         if (c != '\\') {
             into += static_cast<char>(c);
-            continue;
-        }
-        const char escape = at_ < text_.size() ? text_[at_] : '\0';
-        const std::string_view from = "\"\\/bfnrt";
-        const std::string_view to = "\"\\/\b\f\n\r\t";
-        if (from.find(escape) != std::string_view::npos && escape != '\0') {
-            into += to[from.find(escape)];
-            at_ += 1;
-            continue;
-        }
-        if (escape != 'u') {
-            return fail("a backslash starts \\\" \\\\ \\/ \\b \\f \\n \\r \\t or \\uXXXX");
-        }
-        at_ += 1;
-        unsigned int code = 0;
-        if (!hex4(code)) {
+        } else if (!escape(into)) {
             return false;
-        }
-        if (code >= 0xDC00 && code <= 0xDFFF) {
-            return fail("a \\u escape of a lone low surrogate");
-        }
-        if (code >= 0xD800 && code <= 0xDBFF) {
-            unsigned int low = 0;
-            if (text_.substr(at_, 2) != "\\u") {
-                return fail("a high surrogate without its low one");
-            }
-            at_ += 2;
-            if (!hex4(low)) {
-                return false;
-            }
-            if (low < 0xDC00 || low > 0xDFFF) {
-                return fail("a high surrogate without its low one");
-            }
-            code = 0x10000 + ((code - 0xD800) << 10U) + (low - 0xDC00);
-        }
-        // UTF-8, from one byte to four.
-        if (code < 0x80) {
-            into += static_cast<char>(code);
-        } else if (code < 0x800) {
-            into += static_cast<char>(0xC0U | (code >> 6U));
-            into += static_cast<char>(0x80U | (code & 0x3FU));
-        } else if (code < 0x10000) {
-            into += static_cast<char>(0xE0U | (code >> 12U));
-            into += static_cast<char>(0x80U | ((code >> 6U) & 0x3FU));
-            into += static_cast<char>(0x80U | (code & 0x3FU));
-        } else {
-            into += static_cast<char>(0xF0U | (code >> 18U));
-            into += static_cast<char>(0x80U | ((code >> 12U) & 0x3FU));
-            into += static_cast<char>(0x80U | ((code >> 6U) & 0x3FU));
-            into += static_cast<char>(0x80U | (code & 0x3FU));
         }
     }
     return fail("the file ends inside a string");
@@ -427,69 +413,75 @@ bool JsonExport::row(Row& into)
 {
     space();
     into.line = line();
-    int given = 0;
-    const bool read = members("an exercise's object", [&](const std::string& key,
-                                                         std::size_t key_at) {
-        given += 1;
-        if (key == "tries" || key == "hints_used") {
-            return number(key == "tries" ? into.tries : into.hints_used);
-        }
-        if (key == "solved") {
-            return boolean(into.solved);
-        }
-        std::string* field = key == "exercise"        ? &into.exercise
-                             : key == "kind"          ? &into.kind
-                             : key == "answer_base64" ? &into.answer_base64
-                                                      : nullptr;
-        if (field == nullptr) {
-            at_ = key_at;
-            return fail("an exercise has no key " + quoted(key));
-        }
-        return string(*field);
-    });
-    if (read && given != static_cast<int>(CSV_COLUMNS.size())) {
-        return fail("an exercise's object holds exercise, kind, tries, hints_used, solved and "
-                    "answer_base64");
+    std::size_t given = 0;
+    const bool read =
+        members("an exercise's object", [&](const std::string& key, std::size_t key_at) {
+            given += 1;
+            if (key == "tries" || key == "hints_used") {
+                return number(key == "tries" ? into.tries : into.hints_used);
+            }
+            if (key == "solved") {
+                return boolean(into.solved);
+            }
+            std::string* field = key == "exercise"        ? &into.exercise
+                                 : key == "kind"          ? &into.kind
+                                 : key == "answer_base64" ? &into.answer_base64
+                                                          : nullptr;
+            if (field == nullptr) {
+                at_ = key_at;
+                return fail("an exercise has no key " + quoted(key));
+            }
+            return string(*field);
+        });
+    if (read && given != CSV_COLUMNS.size()) {
+        return fail(
+            "an exercise's object holds exercise, kind, tries, hints_used, solved and "
+            "answer_base64");
     }
     return read;
 }
 
-bool JsonExport::read(std::string& lesson, std::string& version, std::vector<Row>& rows,
-                      std::string& why)
+bool JsonExport::exercises(std::vector<Row>& rows)
 {
-    int given = 0;
-    const bool read = members("the export's object", [&](const std::string& key,
-                                                         std::size_t key_at) {
-        given += 1;
-        std::string title;
-        if (key == "lesson" || key == "version" || key == "title") {
-            return string(key == "lesson" ? lesson : key == "version" ? version : title);
-        }
-        if (key != "exercises") {
-            at_ = key_at;
-            return fail("an export has no key " + quoted(key));
-        }
-        if (!expect('[', "the exercises' array")) {
+    if (!expect('[', "the exercises' array")) {
+        return false;
+    }
+    if (peek() == ']') {
+        at_ += 1;
+        return true;
+    }
+    while (true) {
+        rows.emplace_back();
+        if (!row(rows.back())) {
             return false;
         }
         if (peek() == ']') {
             at_ += 1;
             return true;
         }
-        while (true) {
-            rows.emplace_back();
-            if (!row(rows.back())) {
-                return false;
-            }
-            if (peek() == ']') {
-                at_ += 1;
-                return true;
-            }
-            if (!expect(',', "',' or ']'")) {
-                return false;
-            }
+        if (!expect(',', "',' or ']'")) {
+            return false;
         }
-    });
+    }
+}
+
+bool JsonExport::read(std::string& lesson, std::string& version, std::vector<Row>& rows,
+                      std::string& why)
+{
+    int given = 0;
+    std::string title;
+    const bool read =
+        members("the export's object", [&](const std::string& key, std::size_t key_at) {
+            given += 1;
+            if (key == "lesson" || key == "version" || key == "title") {
+                return string(key == "lesson" ? lesson : key == "version" ? version : title);
+            }
+            if (key == "exercises") {
+                return exercises(rows);
+            }
+            at_ = key_at;
+            return fail("an export has no key " + quoted(key));
+        });
     if (read && given != 4) {
         fail("an export holds lesson, version, title and exercises");
     } else if (read && peek() != '\0') {
@@ -503,64 +495,84 @@ bool JsonExport::read(std::string& lesson, std::string& version, std::vector<Row
 // a line feed (or CR LF), a field quoted when it holds a comma, a quote or a
 // line end, and a cell the page guarded with a ' (a spreadsheet would run
 // it) read without it.
-bool read_csv(std::string_view text, std::vector<Row>& rows, std::string& why)
+class CsvExport {
+   public:
+    explicit CsvExport(std::string_view text) : text_(text) {}
+
+    bool read(std::vector<Row>& rows, std::string& why);
+
+   private:
+    bool fail(int line, const std::string& message)
+    {
+        why_ = "line " + std::to_string(line) + ": " + message;
+        return false;
+    }
+    bool record(std::vector<std::string>& fields);
+    bool quoted_field(std::string& field);
+
+    std::string_view text_;
+    std::size_t at_ = 0;
+    int line_ = 1;
+    std::string why_;
+};
+
+// The field that starts at the quote at `at_`, to its closing quote.
+bool CsvExport::quoted_field(std::string& field)
 {
-    std::size_t at = 0;
-    int line = 1;
-    int record_line = 1;
+    const int start = line_;
+    at_ += 1;
+    while (at_ < text_.size() && (text_[at_] != '"' || text_.substr(at_, 2) == "\"\"")) {
+        line_ += text_[at_] == '\n' ? 1 : 0;
+        field += text_[at_];
+        at_ += text_[at_] == '"' ? 2 : 1;
+    }
+    if (at_ >= text_.size()) {
+        return fail(start, "the file ends inside a quoted field");
+    }
+    at_ += 1;
+    if (at_ < text_.size() &&
+        std::string_view(",\r\n").find(text_[at_]) == std::string_view::npos) {
+        return fail(line_, "a quoted field ends at its quote");
+    }
+    return true;
+}
+
+// One record, to its line end, into `fields`.
+bool CsvExport::record(std::vector<std::string>& fields)
+{
+    const int start = line_;
+    fields.assign(1, std::string());
+    while (at_ < text_.size()) {
+        const char c = text_[at_];
+        if (c == '"' && fields.back().empty()) {
+            if (!quoted_field(fields.back())) {
+                return false;
+            }
+        } else if (c == ',') {
+            fields.emplace_back();
+            at_ += 1;
+        } else if (c == '\n' || text_.substr(at_, 2) == "\r\n") {
+            at_ += c == '\n' ? 1 : 2;
+            line_ += 1;
+            return true;
+        } else if (c == '"' || c == '\r') {
+            return fail(line_, "a quote or a CR inside a field that is not quoted");
+        } else {
+            fields.back() += c;
+            at_ += 1;
+        }
+    }
+    return fail(start, "the file ends inside a row (cut short, or no line end)");
+}
+
+bool CsvExport::read(std::vector<Row>& rows, std::string& why)
+{
     std::vector<std::string> fields;
     bool header = true;
-    const std::string at_line = "line ";
-    while (at < text.size()) {
-        record_line = line;
-        fields.assign(1, std::string());
-        // One record, to its line end.
-        while (true) {
-            if (at >= text.size()) {
-                why = at_line + std::to_string(record_line) +
-                      ": the file ends inside a row (cut short, or no line end)";
-                return false;
-            }
-            std::string& field = fields.back();
-            if (text[at] == '"' && field.empty()) {
-                at += 1;
-                while (true) {
-                    if (at >= text.size()) {
-                        why = at_line + std::to_string(record_line) +
-                              ": the file ends inside a quoted field";
-                        return false;
-                    }
-                    if (text[at] == '"' && text.substr(at, 2) != "\"\"") {
-                        at += 1;
-                        break;
-                    }
-                    line += text[at] == '\n' ? 1 : 0;
-                    field += text[at];
-                    at += text[at] == '"' ? 2 : 1;
-                }
-                if (at < text.size() && std::string_view(",\r\n").find(text[at]) ==
-                                            std::string_view::npos) {
-                    why = at_line + std::to_string(line) + ": a quoted field ends at its quote";
-                    return false;
-                }
-                continue;
-            }
-            const char c = text[at];
-            if (c == ',') {
-                fields.emplace_back();
-                at += 1;
-            } else if (c == '\n' || text.substr(at, 2) == "\r\n") {
-                at += c == '\n' ? 1 : 2;
-                line += 1;
-                break;
-            } else if (c == '"' || c == '\r') {
-                why = at_line + std::to_string(line) +
-                      ": a quote or a CR inside a field that is not quoted";
-                return false;
-            } else {
-                field += c;
-                at += 1;
-            }
+    while (at_ < text_.size() && why_.empty()) {
+        const int line = line_;
+        if (!record(fields)) {
+            break;
         }
         for (std::string& field : fields) {
             if (field.size() > 1 && field.front() == '\'' &&
@@ -571,30 +583,19 @@ bool read_csv(std::string_view text, std::vector<Row>& rows, std::string& why)
         if (header) {
             header = false;
             if (!std::equal(fields.begin(), fields.end(), CSV_COLUMNS.begin(), CSV_COLUMNS.end())) {
-                why = "line 1: the header is not exercise,kind,tries,hints_used,solved,"
-                      "answer_base64";
-                return false;
+                fail(1, "the header is not exercise,kind,tries,hints_used,solved,answer_base64");
             }
-            continue;
+        } else if (fields.size() != CSV_COLUMNS.size()) {
+            fail(line, std::to_string(fields.size()) + " fields, not 6");
+        } else if (fields[4] != "yes" && fields[4] != "no") {
+            fail(line, "solved is yes or no, not " + quoted(fields[4]));
+        } else {
+            rows.push_back(
+                {line, fields[0], fields[1], fields[2], fields[3], fields[4], fields[5]});
         }
-        if (fields.size() != CSV_COLUMNS.size()) {
-            why = at_line + std::to_string(record_line) + ": " + std::to_string(fields.size()) +
-                  " fields, not 6";
-            return false;
-        }
-        if (fields[4] != "yes" && fields[4] != "no") {
-            why = at_line + std::to_string(record_line) + ": solved is yes or no, not " +
-                  quoted(fields[4]);
-            return false;
-        }
-        rows.push_back({record_line, fields[0], fields[1], fields[2], fields[3], fields[4],
-                        fields[5]});
     }
-    if (header) {
-        why = "empty: not even the header";
-        return false;
-    }
-    return true;
+    why = header && why_.empty() ? "empty: not even the header" : why_;
+    return why.empty();
 }
 
 // A learner's file read and checked: its rows, or why not.
@@ -613,7 +614,7 @@ bool read_export(std::string_view text, bool json, const Lesson& lesson,
                   ", not of " + quoted(lesson.id) + " version " + quoted(lesson.version);
             return false;
         }
-    } else if (!read_csv(text, rows, why)) {
+    } else if (!CsvExport(text).read(rows, why)) {
         return false;
     }
     return check_rows(rows, lesson, exercises, why);
@@ -674,8 +675,7 @@ ProgressRead read_progress(const std::string& folder, const Lesson& lesson)
     ProgressRead result;
     DIR* dir = opendir(folder.c_str());
     if (dir == nullptr) {
-        result.problems.push_back(folder + ": cannot be read as a folder: " +
-                                  std::strerror(errno));
+        result.problems.push_back(folder + ": cannot be read as a folder: " + std::strerror(errno));
         return result;
     }
     std::vector<std::string> names;
@@ -692,13 +692,16 @@ ProgressRead read_progress(const std::string& folder, const Lesson& lesson)
     if (names.empty()) {
         result.problems.push_back(folder + ": holds no export (a .json or .csv file)");
     }
-    const bool separated = !folder.empty() && (folder.back() == '/'
+    // The folder's own separator, or one more.
+    std::string inside = folder;
 #ifdef _WIN32
-                                               || folder.back() == '\\'
+    const bool separated = !folder.empty() && (folder.back() == '/' || folder.back() == '\\');
+#else
+    const bool separated = !folder.empty() && folder.back() == '/';
 #endif
-                                              );
+    inside += separated ? "" : "/";
     for (const std::string& name : names) {
-        const std::string path = folder + (separated ? "" : "/") + name;
+        const std::string path = inside + name;
         const bool json = ends_with(name, ".json");
         LearnerProgress learner;
         learner.learner = name.substr(0, name.size() - (json ? 5 : 4));
@@ -716,7 +719,8 @@ ProgressRead read_progress(const std::string& folder, const Lesson& lesson)
             result.learners.push_back(std::move(learner));
             continue;
         }
-        result.problems.push_back(path + ": " + why);
+        result.problems.push_back(path);
+        result.problems.back() += ": " + why;
     }
     return result;
 }

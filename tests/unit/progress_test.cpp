@@ -25,7 +25,9 @@ Lesson adding()
     Lesson lesson;
     lesson.id = "adding";
     lesson.version = "2";
-    lesson.title = "Adding \"up\", n\xC3\xA9" "e";
+    lesson.title =
+        "Adding \"up\", n\xC3\xA9"
+        "e";
     const auto exercise = [](const char* id, ExerciseKind kind, int hints) {
         Exercise e;
         e.id = id;
@@ -113,8 +115,7 @@ TEST(ProgressTest, EachFileThatIsNoExportOfTheLessonIsOneProblem)
          "the export of the lesson 'adding' version '1', not of 'adding' version '2'"},
         {"unknown.csv", changed(csv, "three,fix", "four,fix"),
          "line 4: the lesson has no exercise 'four'"},
-        {"missing.csv", changed(csv, "three,fix,0,0,no,\n", ""),
-         "no row for the exercise 'three'"},
+        {"missing.csv", changed(csv, "three,fix,0,0,no,\n", ""), "no row for the exercise 'three'"},
         {"twice.csv", csv + "one,write,0,0,no,\n", "line 5: the exercise 'one' a second time"},
         {"kind.json", changed(json, "\"predict\"", "\"write\""),
          "line 14: the exercise 'two' is a predict exercise, not 'write'"},
@@ -131,9 +132,9 @@ TEST(ProgressTest, EachFileThatIsNoExportOfTheLessonIsOneProblem)
          "line 6: tries is a whole number from 0 to 2147483646, not '3.0'"},
         {"hints.csv", changed(csv, "two,predict,1,0", "two,predict,1,1"),
          "line 3: hints_used is a whole number from 0 to 0 (the exercise's hints), not '1'"},
-        {"solved.csv", changed(csv, ",yes,", ",maybe,"), "line 2: solved is yes or no, not 'maybe'"},
-        {"cut.json", json.substr(0, 100),
-         "line 7, column 2: the file ends before a string"},
+        {"solved.csv", changed(csv, ",yes,", ",maybe,"),
+         "line 2: solved is yes or no, not 'maybe'"},
+        {"cut.json", json.substr(0, 100), "line 7, column 2: the file ends before a string"},
         {"cut.csv", csv.substr(0, csv.size() - 1),
          "line 4: the file ends inside a row (cut short, or no line end)"},
         {"header.csv", changed(csv, "hints_used", "hints"),
@@ -149,7 +150,11 @@ TEST(ProgressTest, EachFileThatIsNoExportOfTheLessonIsOneProblem)
          "line 29, column 5: expected a string"},
         {"after.json", json + "{}", "line 32, column 1: more after the export's end"},
         {"array.json", "[]", "line 1, column 1: expected the export's object"},
-        {"control.json", changed(json, "n\xC3\xA9" "e", "\x01"),
+        {"control.json",
+         changed(json,
+                 "n\xC3\xA9"
+                 "e",
+                 "\x01"),
          "line 4, column 28: a control character in a string (it is written as an escape)"},
         {"bytes.csv", csv + "x\xFF\x1B,write,0,0,no,\n",
          "line 5: the lesson has no exercise 'x\\xFF\\x1B'"},
@@ -186,9 +191,9 @@ TEST(ProgressTest, TheFilesAreReadInTheOrderOfTheirNamesBytes)
     const ScratchFolder scratch("kelvash-progress");
     std::filesystem::create_directory("class");
     for (const char* name : {"amy.json", "Zed.csv", "b.csv", "Amy.json"}) {
-        write_file(std::string("class/") + name,
-                   std::string_view(name).ends_with(".csv") ? fixtures::PROGRESS_CSV
-                                                            : fixtures::PROGRESS_JSON);
+        write_file(std::string("class/") + name, std::string_view(name).ends_with(".csv")
+                                                     ? fixtures::PROGRESS_CSV
+                                                     : fixtures::PROGRESS_JSON);
     }
     // A trailing slash is the same folder.
     const ProgressRead read = read_progress("class/", adding());
