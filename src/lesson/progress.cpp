@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "core/diagnosis.hpp"
+#include "core/text.hpp"
 #include "io/waiting_read.hpp"
 
 namespace kelvash {
@@ -265,11 +266,8 @@ bool JsonExport::hex4(unsigned int& unit)
 {
     unit = 0;
     for (int i = 0; i < 4; ++i) {
-        const char c = at_ < text_.size() ? text_[at_] : '\0';
-        const int digit = c >= '0' && c <= '9'   ? c - '0'
-                          : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                          : c >= 'A' && c <= 'F' ? c - 'A' + 10
-                                                 : -1;
+        const int digit =
+            at_ < text_.size() ? hex_value(static_cast<unsigned char>(text_[at_])) : -1;
         if (digit < 0) {
             return fail("\\u takes four hexadecimal digits");
         }
