@@ -150,6 +150,19 @@ TEST(ProgressTest, EachFileThatIsNoExportOfTheLessonIsOneProblem)
          "line 29, column 5: expected a string"},
         {"after.json", json + "{}", "line 32, column 1: more after the export's end"},
         {"array.json", "[]", "line 1, column 1: expected the export's object"},
+        {"escaped.json", changed(json, "\"adding\"", "\"addin\\u0067\""), ""},
+        {"pair.json",
+         changed(json,
+                 "n\xC3\xA9"
+                 "e",
+                 "\\ud83d\\ude00"),
+         ""},
+        {"lone.json",
+         changed(json,
+                 "n\xC3\xA9"
+                 "e",
+                 "\\ud83d!"),
+         "line 4, column 34: a high surrogate without its low one"},
         {"control.json",
          changed(json,
                  "n\xC3\xA9"
