@@ -203,7 +203,7 @@ TEST(ProgressTest, TheFilesAreReadInTheOrderOfTheirNamesBytes)
 {
     const ScratchFolder scratch("kelvash-progress");
     std::filesystem::create_directory("class");
-    for (const char* name : {"amy.json", "Zed.csv", "b.csv", "Amy.json"}) {
+    for (const char* name : {"amy.json", "Zed.csv", "b.csv", "Bo.json"}) {
         write_file(std::string("class/") + name, std::string_view(name).ends_with(".csv")
                                                      ? fixtures::PROGRESS_CSV
                                                      : fixtures::PROGRESS_JSON);
@@ -211,7 +211,7 @@ TEST(ProgressTest, TheFilesAreReadInTheOrderOfTheirNamesBytes)
     // A trailing slash is the same folder.
     const ProgressRead read = read_progress("class/", adding());
     EXPECT_EQ(read.problems, std::vector<std::string>{});
-    EXPECT_EQ(learners_of(read), (std::vector<std::string>{"Amy", "Zed", "amy", "b"}));
+    EXPECT_EQ(learners_of(read), (std::vector<std::string>{"Bo", "Zed", "amy", "b"}));
 }
 
 TEST(ProgressTest, AFolderWithNoExportOrNoFolderIsOneProblem)
