@@ -10,7 +10,7 @@
 
 #include "core/diagnosis.hpp"
 #include "core/record.hpp"
-#include "report/input_path.hpp"
+#include "report/path_text.hpp"
 
 namespace kelvash {
 

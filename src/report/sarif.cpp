@@ -6,8 +6,7 @@
 #include <tuple>
 
 #include "core/record.hpp"
-#include "report/json_lines.hpp"
-#include "report/record_json.hpp"
+#include "report/json_writer.hpp"
 
 namespace kelvash {
 

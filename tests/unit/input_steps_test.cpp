@@ -2,7 +2,7 @@
 // The steps of kelvash-check's inputs, walked ahead or in place: every step
 // used once and in order whichever side is slower, across many turns of the
 // ring; and what the walk reads ahead.
-#include "report/input_steps.hpp"
+#include "check/input_steps.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "report/input_path.hpp"
+#include "check/input_path.hpp"
 #include "scratch_folder.hpp"
 
 #ifndef _WIN32

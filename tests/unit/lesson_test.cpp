@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
+#include "check/lesson_check.hpp"
 #include "io/output.hpp"
 #include "lesson/grade.hpp"
-#include "report/lesson_check.hpp"
 #include "scratch_folder.hpp"
 
 namespace kelvash {

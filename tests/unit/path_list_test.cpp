@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // A list of paths read an entry at a time: the longest path the platform
 // takes is a path, one byte more is too long, and the list goes on after it.
-#include "report/path_list.hpp"
+#include "check/path_list.hpp"
 
 #include <gtest/gtest.h>
 

@@ -16,6 +16,7 @@
 #include "core/record.hpp"
 #include "core/run.hpp"
 #include "io/output.hpp"
+#include "report/json_writer.hpp"
 #include "scratch_folder.hpp"
 
 namespace kelvash {

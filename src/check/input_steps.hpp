@@ -10,8 +10,8 @@
 #include <functional>
 #include <string>
 
+#include "check/input_path.hpp"
 #include "io/waiting_read.hpp"
-#include "report/input_path.hpp"
 
 namespace kelvash {
 

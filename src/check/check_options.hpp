@@ -57,6 +57,9 @@ enum class CommandLine {
 // Reads argv into `options`; on a usage error, `problem` tells it.
 CommandLine read_command_line(int argc, char** argv, CheckOptions& options, std::string& problem);
 
+// The program's name, as its messages on standard error start.
+inline constexpr const char* CHECK_PROGRAM = "kelvash-check";
+
 // The usage line and the --help text.
 extern const char* const CHECK_USAGE;
 extern const char* const CHECK_HELP;

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "report/check_options.hpp"
+#include "check/check_options.hpp"
 
 namespace kelvash {
 

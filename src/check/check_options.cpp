@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
-#include "report/check_options.hpp"
+#include "check/check_options.hpp"
 
 #include <algorithm>
 #include <array>
 #include <charconv>
 #include <string_view>
 
-#include "report/input_path.hpp"
+#include "report/path_text.hpp"
 
 namespace kelvash {
 

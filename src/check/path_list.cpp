@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "report/path_list.hpp"
+#include "check/path_list.hpp"
 
 #include <cerrno>
 #include <climits>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "report/input_steps.hpp"
+#include "check/input_steps.hpp"
 
 // Windows' C runtime opens a file inside the run (its text mode), so there
 // is nothing to read ahead; the web build has no threads.

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "report/lesson_check.hpp"
+#include "check/lesson_check.hpp"
 
 #include <sys/stat.h>
 
@@ -14,15 +14,13 @@
 #include "io/waiting_read.hpp"
 #include "lesson/grade.hpp"
 #include "lesson/lesson.hpp"
-#include "report/input_path.hpp"
-#include "report/json_lines.hpp"
-#include "report/record_json.hpp"
+#include "report/json_writer.hpp"
+#include "report/path_text.hpp"
 
 namespace kelvash {
 
 namespace {
 
-constexpr const char* PROGRAM = "kelvash-check";
 constexpr std::size_t LONGEST_LESSON = 1 << 20;
 
 // A FIFO with no writer, or a terminal, is waited on for a bounded time, as
@@ -32,8 +30,8 @@ bool read_lesson(const char* path, std::string& text)
     std::FILE* in = open_bounded(path);
     if (in == nullptr) {
         const int error = errno;
-        std::fprintf(stderr, "%s: cannot open %s: %s\n", PROGRAM, word_in_quotes(path).c_str(),
-                     std::strerror(error));
+        std::fprintf(stderr, "%s: cannot open %s: %s\n", CHECK_PROGRAM,
+                     word_in_quotes(path).c_str(), std::strerror(error));
         return false;
     }
     const bool failed = !read_waiting(in, LONGEST_LESSON + 1, text);
@@ -42,8 +40,9 @@ bool read_lesson(const char* path, std::string& text)
     if (failed) {
         // A wait that ran out says so; a folder, say, is only not read.
         const char* why = reason == ETIMEDOUT ? std::strerror(reason) : nullptr;
-        std::fprintf(stderr, "%s: cannot read %s%s%s\n", PROGRAM, word_in_quotes(path).c_str(),
-                     why != nullptr ? ": " : "", why != nullptr ? why : "");
+        std::fprintf(stderr, "%s: cannot read %s%s%s\n", CHECK_PROGRAM,
+                     word_in_quotes(path).c_str(), why != nullptr ? ": " : "",
+                     why != nullptr ? why : "");
         return false;
     }
     if (text.size() > LONGEST_LESSON) {
@@ -77,7 +76,8 @@ bool is_student_folder(const char* path)
     }
     const bool there = found || errno != ENOENT;
     std::fprintf(stderr, "%s: %s %s: each student is a folder holding an answer per exercise\n",
-                 PROGRAM, word_in_quotes(path).c_str(), there ? "is not a folder" : "is not there");
+                 CHECK_PROGRAM, word_in_quotes(path).c_str(),
+                 there ? "is not a folder" : "is not there");
     return false;
 }
 

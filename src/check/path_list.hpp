@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <string>
 
-#include "report/check_options.hpp"
+#include "check/check_options.hpp"
 
 namespace kelvash {
 
