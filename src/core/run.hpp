@@ -10,11 +10,9 @@
 
 #include "core/programs.hpp"
 #include "core/record.hpp"
+#include "core/text.hpp"  // INPUT_FILE, the name of the input
 
 namespace kelvash {
-
-// The input file, in the working directory.
-inline constexpr char INPUT_FILE[] = "tf.txt";
 
 // What a run reads. The run opens `path` as kelvash opens tf.txt, unless the
 // front end already holds what the file gave: its bytes, a stream it opened,

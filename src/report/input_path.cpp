@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "core/diagnosis.hpp"
 #include "core/run.hpp"
+#include "core/shell_quote.hpp"
 
 namespace kelvash {
 
