@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/diagnosis.hpp"
+#include "core/columns.hpp"
 #include "core/programs.hpp"
 #include "report/verdict.hpp"
 

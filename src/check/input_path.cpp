@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "core/run.hpp"
+#include "core/shell_quote.hpp"
 
 namespace kelvash {
 

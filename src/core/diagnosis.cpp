@@ -1,17 +1,15 @@
 // SPDX-License-Identifier: MIT
 #include "core/diagnosis.hpp"
 
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <cstring>
-#ifndef _WIN32
-#include <dirent.h>
-#endif
 
+#include "core/name_probe.hpp"
+#include "core/shell_quote.hpp"
+#include "core/spelling.hpp"
 #include "core/text.hpp"
+#include "core/text_encoding.hpp"
 
 namespace kelvash {
 
@@ -19,113 +17,9 @@ namespace {
 
 constexpr std::string_view KEYWORD = STATEMENT_KEYWORD;
 
-// Words in braces are filled in from the file: {file} the input's name as a
-// shell takes it, {found} the byte at the place, {wanted} the keyword's
-// letter there, {place} and {nul} where, {others} the NULs after the first
-// (" and the 2 other NUL bytes after it"), {write} a command that writes the
-// statement meant, {chmod} and {rename} the commands that let the user read
-// the input and give a file beside it its name, each with the ": " before it,
-// {sibling} a file beside the input, {error} the system's
-// reason, {what} "cannot open" or "cannot read", {typed} the keyword's start
-// as typed, {after} the first byte after the ';', {expected} and {got}.
-constexpr FaultInfo FAULTS[] = {
-    {Fault::cannot_open, "cannot-open", "{what}: {error}", ""},
-    {Fault::folder_without_input, "folder-without-input", "{what}: {error}",
-     "a folder is read through the tf.txt in it"},
-    {Fault::not_found, "not-found", "{what}: {error}",
-     "there is no file {file}; the statement goes in a file of that name"},
-    {Fault::permission_denied, "permission-denied", "{what}: {error}",
-#ifdef _WIN32
-     "you may not read {file}: give yourself the right to read it (Properties, Security)"
-#else
-     "you may not read {file}; let yourself{chmod}"
-#endif
-    },
-    {Fault::is_a_folder, "is-a-folder", "{what}: {error}",
-     "{file} is a folder; the statement goes in a file of that name"},
-    {Fault::link_outside_folder, "link-outside-folder", "not read: a link out of the folder",
-     "{file} is a symbolic link to a file outside the folder, which is read only when asked: "
-     "kelvash-check --follow-links"},
-    {Fault::name_doubled_extension, "name-doubled-extension", "{what}: {error}",
-     "there is a file {sibling}: Windows hides known extensions, so a file saved as tf.txt "
-     "can be named tf.txt.txt; rename it{rename}"},
-    {Fault::name_case, "name-case", "{what}: {error}",
-     "there is a file {sibling}, a name that differs in case only; rename it{rename}"},
-    {Fault::cannot_read, "cannot-read", "{what}: {error}", ""},
-    {Fault::too_long, "too-long", "the statement is longer than 99 characters",
-     "the 100th character, {found}, is at {place}; at most 99 are read"},
-    {Fault::empty_file, "empty-file", "the file is empty",
-     "a statement looks like printcal([12+3]);"},
-    {Fault::utf8_bom, "utf8-bom", "the file starts with a UTF-8 byte-order mark (EF BB BF)",
-     "Notepad's \"UTF-8 with BOM\" and PowerShell 5.1's Out-File -Encoding utf8 write one; save "
-     "the file as UTF-8 without a BOM"},
-    {Fault::utf16_le, "utf16-le", "the file is UTF-16 (little-endian), not ASCII or UTF-8",
-     "PowerShell 5.1's > and Out-File write UTF-16; save the file as UTF-8 without a "
-     "BOM{write}"},
-    {Fault::utf16_be, "utf16-be", "the file is UTF-16 (big-endian), not ASCII or UTF-8",
-     "an editor saved it as \"UTF-16 BE\" (\"Unicode big endian\"); save the file as UTF-8 "
-     "without a BOM"},
-    {Fault::nul_byte, "nul-byte", "a NUL byte at {nul} ends the text",
-     "nothing after it is read; remove it{others}"},
-    {Fault::keyword_cut_short, "keyword-cut-short", "the keyword \"printcal\" is cut short",
-     "the statement begins with \"{typed}\" where \"printcal\" belongs"},
-    {Fault::keyword_misspelled, "keyword-misspelled",
-     "the statement does not begin with \"printcal\"",
-     "the first character that differs from \"printcal\" is {found}, where {wanted} belongs"},
-    {Fault::text_before_keyword, "text-before-keyword", "text stands before \"printcal\"",
-     "the statement must begin with its keyword; remove what stands before it"},
-    {Fault::keyword_missing, "keyword-missing", "the statement does not begin with \"printcal\"",
-     "a statement looks like printcal([12+3]);"},
-    {Fault::final_line_feed, "final-line-feed", "a line feed follows the ';'",
-     "the ';' must be the last character (an editor adds a line feed at the end of a file); "
-     "write the file without it{write}"},
-    {Fault::final_crlf, "final-crlf", "a Windows line end (CR LF) follows the ';'",
-     "the ';' must be the last character (an editor adds a line end at the end of a file); "
-     "write the file without it{write}"},
-    {Fault::final_cr, "final-cr", "a carriage return follows the ';'",
-     "the ';' must be the last character; write the file without the carriage return{write}"},
-    {Fault::final_line_ends, "final-line-ends", "empty lines follow the ';'",
-     "the ';' must be the last character; write the file without the line ends after "
-     "it{write}"},
-    {Fault::text_after_terminator, "text-after-terminator", "text follows the ';'",
-     "the ';' must be the last character; {after} comes after it"},
-    {Fault::no_terminator, "no-terminator", "the statement does not end with ';'",
-     "the last character is {found}; the statement must end with ';'"},
-    {Fault::expected_total, "expected-total", "expected results: {expected}, got {got}", ""},
-    {Fault::expected_rejected, "expected-rejected", "expected a rejection, got {got}", ""},
-};
-
-static_assert(std::size(FAULTS) == static_cast<std::size_t>(Fault::expected_rejected) + 1);
-
-constexpr bool table_in_order()
-{
-    for (std::size_t i = 0; i < std::size(FAULTS); ++i) {
-        if (static_cast<std::size_t>(FAULTS[i].fault) != i) {
-            return false;
-        }
-    }
-    return true;
-}
-static_assert(table_in_order());
-
 std::string number(long long value)
 {
     return std::to_string(value);
-}
-
-bool printable(int byte)
-{
-    return byte >= 0x20 && byte < 0x7f;
-}
-
-bool letter(int byte)
-{
-    return (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z');
-}
-
-int lower(int byte)
-{
-    return byte >= 'A' && byte <= 'Z' ? byte - 'A' + 'a' : byte;
 }
 
 }  // namespace
@@ -148,7 +42,7 @@ std::string describe_byte(int byte)
         default:
             break;
     }
-    if (printable(byte)) {
+    if (ascii_printable(byte)) {
         return std::string("'") + static_cast<char>(byte) + "'";
     }
     static constexpr char hex[] = "0123456789ABCDEF";
@@ -168,292 +62,9 @@ std::string where(const Place& place)
     return "line " + number(place.line) + ", column " + number(place.column);
 }
 
-bool control(unsigned char byte)
-{
-    return byte < 0x20 || byte == 0x7F;
-}
-
-// A control byte inside $'...': by its letter, else in octal.
-void escape_control(unsigned char byte, std::string& into)
-{
-    static constexpr std::string_view named = "abtnvfr";  // \a (7) to \r (13)
-    into.push_back('\\');
-    if (byte >= 7 && byte <= 13) {
-        into.push_back(named[byte - 7U]);
-        return;
-    }
-    into.push_back(static_cast<char>('0' + ((byte >> 6U) & 7U)));
-    into.push_back(static_cast<char>('0' + ((byte >> 3U) & 7U)));
-    into.push_back(static_cast<char>('0' + (byte & 7U)));
-}
-
 }  // namespace
 
-std::string shell_quoted(std::string_view word)
-{
-#ifdef _WIN32
-    constexpr std::string_view plain_marks = "._-/\\:";
-    constexpr std::string_view quote_as = "''";
-#else
-    constexpr std::string_view plain_marks = "._-/+,=@";
-    constexpr std::string_view quote_as = "'\\''";
-#endif
-    bool plain = !word.empty();
-    for (const char c : word) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (!(letter(byte) || (byte >= '0' && byte <= '9') ||
-              plain_marks.find(c) != std::string_view::npos)) {
-            plain = false;
-        }
-    }
-    std::string quoted;
-    if (!word.empty() && word.front() == '-') {
-        quoted = "./";  // not to be read as an option
-    }
-    if (plain) {
-        return quoted.append(word);
-    }
-    quoted += '\'';
-    bool in_escapes = false;  // inside $'...', as ls --quoting-style=shell-escape writes
-    for (const char c : word) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (control(byte) != in_escapes) {
-            quoted += in_escapes ? "''" : "'$'";
-            in_escapes = !in_escapes;
-        }
-        if (in_escapes) {
-            escape_control(byte, quoted);
-        } else if (c == '\'') {
-            quoted += quote_as;
-        } else {
-            quoted += c;
-        }
-    }
-    quoted += '\'';
-    return quoted;
-}
-
 namespace {
-
-bool plain_word(std::string_view word, std::string_view marks)
-{
-    return !word.empty() && std::all_of(word.begin(), word.end(), [marks](char c) {
-        const auto byte = static_cast<unsigned char>(c);
-        return letter(byte) || (byte >= '0' && byte <= '9') ||
-               marks.find(c) != std::string_view::npos;
-    });
-}
-
-bool has_control(std::string_view word)
-{
-    return std::any_of(word.begin(), word.end(),
-                       [](char c) { return control(static_cast<unsigned char>(c)); });
-}
-
-// PowerShell ends a verbatim string at any of its four single quotes: ' and
-// U+2018 to U+201B (E2 80 98 to E2 80 9B in UTF-8); the length of the one at
-// `at`, 0 for none.
-std::size_t powershell_quote_at(std::string_view text, std::size_t at)
-{
-    if (text[at] == '\'') {
-        return 1;
-    }
-    if (at + 2 < text.size() && text.substr(at, 2) == "\xE2\x80") {
-        const auto last = static_cast<unsigned char>(text[at + 2]);
-        return last >= 0x98 && last <= 0x9B ? 3 : 0;
-    }
-    return 0;
-}
-
-// `text` as a verbatim PowerShell string: in single quotes, each quote in it
-// doubled, nothing in it expanded.
-std::string powershell_string(std::string_view text)
-{
-    std::string quoted = "'";
-    for (std::size_t i = 0; i < text.size();) {
-        const std::size_t quote = powershell_quote_at(text, i);
-        if (quote > 0) {
-            quoted.append(text.substr(i, quote));
-            quoted.append(text.substr(i, quote));
-            i += quote;
-        } else {
-            quoted.push_back(text[i]);
-            i += 1;
-        }
-    }
-    quoted += '\'';
-    return quoted;
-}
-
-}  // namespace
-
-std::optional<std::string> posix_word(std::string_view word)
-{
-    std::string quoted = !word.empty() && word.front() == '-' ? "./" : "";
-    if (!has_control(word)) {
-        if (plain_word(word, "._-/+,=@")) {
-            return quoted.append(word);
-        }
-        quoted += '\'';
-        for (const char c : word) {
-            quoted += c == '\'' ? std::string_view("'\\''") : std::string_view(&c, 1);
-        }
-        quoted += '\'';
-        return quoted;
-    }
-    // sh has no quotes that hold a control byte on one line, but printf
-    // writes one from its escape; the command substitution that takes its
-    // output drops the line feeds that end it, which nothing then gives back.
-    if (word.back() == '\n') {
-        return std::nullopt;
-    }
-    std::string format = quoted;
-    for (const char c : word) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '\'') {
-            format += "'\\''";
-        } else if (c == '\\' || c == '%') {
-            format.append(2, c == '%' ? '%' : '\\');
-        } else if (control(byte)) {
-            format += '\\';
-            format.push_back(static_cast<char>('0' + ((byte >> 6U) & 7U)));
-            format.push_back(static_cast<char>('0' + ((byte >> 3U) & 7U)));
-            format.push_back(static_cast<char>('0' + (byte & 7U)));
-        } else {
-            format += c;
-        }
-    }
-    return "\"$(printf '" + format + "')\"";
-}
-
-std::optional<std::string> powershell_word(std::string_view word)
-{
-    if (has_control(word)) {
-        return std::nullopt;
-    }
-#ifdef _WIN32
-    constexpr std::string_view marks = "._-/\\:";
-#else
-    constexpr std::string_view marks = "._-/";  // ':' would name a drive
-#endif
-    // A word that starts as a number is read as one: 1e3 is 1000, 0x10 16.
-    const bool number = !word.empty() && (checkdigit(static_cast<unsigned char>(word[0])) != 0 ||
-                                          (word.size() > 1 && word[0] == '.' &&
-                                           checkdigit(static_cast<unsigned char>(word[1])) != 0));
-    if (plain_word(word, marks) && !number) {
-        return (word.front() == '-' ? "./" : "") + std::string(word);
-    }
-    return powershell_string(word);
-}
-
-namespace {
-
-// The ends of hints whose command cannot be given, and why.
-constexpr std::string_view NO_POSIX_COMMAND =
-    "; no command is given: in sh, a name that ends with a line feed cannot be written on one "
-    "line";
-constexpr std::string_view NO_POWERSHELL_COMMAND =
-    "; no PowerShell command is given: a verbatim string would hold the name's control bytes as "
-    "they are";
-
-// A path for a PowerShell command, and the parameter that the argument after
-// it must be named by: a quoted path is a -LiteralPath, so that no wildcard
-// in it is read, and after that parameter none is taken by its place.
-struct PowerShellPath {
-    std::string path;
-    std::string next;
-};
-
-std::optional<PowerShellPath> powershell_path(std::string_view file, std::string_view next)
-{
-    std::optional<std::string> word = powershell_word(file);
-    if (!word) {
-        return std::nullopt;
-    }
-    if (word->front() != '\'') {
-        return PowerShellPath{*word, " "};
-    }
-    return PowerShellPath{"-LiteralPath " + *word, " -" + std::string(next) + " "};
-}
-
-// The statement in a PowerShell single-quoted string.
-std::string powershell_command(std::string_view file, std::string_view statement)
-{
-    const std::optional<PowerShellPath> path = powershell_path(file, "Value");
-    if (!path) {
-        return std::string(NO_POWERSHELL_COMMAND);
-    }
-    return ", in PowerShell: Set-Content " + path->path + path->next +
-           powershell_string(statement) + " -NoNewline -Encoding ascii";
-}
-
-bool plain_text(std::string_view statement)
-{
-    return !statement.empty() && std::all_of(statement.begin(), statement.end(), [](char c) {
-        return printable(static_cast<unsigned char>(c));
-    });
-}
-
-// How to write `statement` into the file without a line end, as the end of
-// a hint: a command when the statement can be typed, else the way to do it.
-std::string write_command(std::string_view file, std::string_view statement)
-{
-    if (!plain_text(statement)) {
-        return ", with printf rather than echo";
-    }
-#ifdef _WIN32
-    return powershell_command(file, statement);
-#else
-    const std::optional<std::string> target = posix_word(file);
-    if (!target) {
-        return std::string(NO_POSIX_COMMAND);
-    }
-    // printf reads % and \ in its format: such a statement is its argument.
-    const bool as_format = statement.find_first_of("%\\") == std::string_view::npos;
-    std::string command = ": printf ";
-    if (!as_format) {
-        command += "'%s' ";
-    }
-    // Always in quotes, as a statement is written in a hint.
-    command += '\'';
-    for (const char c : statement) {
-        command += c == '\'' ? std::string_view("'\\''") : std::string_view(&c, 1);
-    }
-    command += "' > ";
-    command += *target;
-    return command;
-#endif
-}
-
-// The end of a hint that renames `from` to `to`: ": mv FROM TO", or in
-// PowerShell ": ren FROM NAME", where NAME is the last name of `to`.
-std::string rename_command(std::string_view from, std::string_view to)
-{
-#ifdef _WIN32
-    const std::size_t slash = to.find_last_of("/\\");
-    const std::optional<PowerShellPath> path = powershell_path(from, "NewName");
-    const std::optional<std::string> name =
-        powershell_word(slash == std::string_view::npos ? to : to.substr(slash + 1));
-    if (!path || !name) {
-        return std::string(NO_POWERSHELL_COMMAND);
-    }
-    return ": ren " + path->path + path->next + *name;
-#else
-    const std::optional<std::string> source = posix_word(from);
-    const std::optional<std::string> target = posix_word(to);
-    if (!source || !target) {
-        return std::string(NO_POSIX_COMMAND);
-    }
-    return ": mv " + *source + " " + *target;
-#endif
-}
-
-// The end of the hint for a file the user may not read.
-std::string chmod_command(std::string_view file)
-{
-    const std::optional<std::string> word = posix_word(file);
-    return word ? ": chmod u+r " + *word : " read it" + std::string(NO_POSIX_COMMAND);
-}
 
 // The words filled into a row's message and hint.
 struct Words {
@@ -545,56 +156,6 @@ Fix replace(std::string title, int start, int end, std::string insert)
     return fix;
 }
 
-}  // namespace
-
-void append_utf8(std::string& into, unsigned code)
-{
-    if (code < 0x80) {
-        into += static_cast<char>(code);
-    } else if (code < 0x800) {
-        into += static_cast<char>(0xC0 | (code >> 6U));
-        into += static_cast<char>(0x80 | (code & 0x3FU));
-    } else if (code < 0x10000) {
-        into += static_cast<char>(0xE0 | (code >> 12U));
-        into += static_cast<char>(0x80 | ((code >> 6U) & 0x3FU));
-        into += static_cast<char>(0x80 | (code & 0x3FU));
-    } else {
-        into += static_cast<char>(0xF0 | (code >> 18U));
-        into += static_cast<char>(0x80 | ((code >> 12U) & 0x3FU));
-        into += static_cast<char>(0x80 | ((code >> 6U) & 0x3FU));
-        into += static_cast<char>(0x80 | (code & 0x3FU));
-    }
-}
-
-std::string from_utf16(std::string_view bytes, bool big_endian)
-{
-    std::string text;
-    const auto unit = [&](std::size_t i) {
-        const auto first = static_cast<unsigned char>(bytes[i]);
-        const auto second = static_cast<unsigned char>(bytes[i + 1]);
-        return big_endian ? (first << 8U) | second : (second << 8U) | first;
-    };
-    std::size_t i = 2;
-    for (; i + 1 < bytes.size(); i += 2) {
-        const unsigned code = unit(i);
-        if (code >= 0xD800 && code < 0xDC00 && i + 3 < bytes.size()) {
-            const unsigned low = unit(i + 2);
-            if (low >= 0xDC00 && low < 0xE000) {
-                append_utf8(text, 0x10000 + ((code - 0xD800) << 10U) + (low - 0xDC00));
-                i += 2;
-                continue;
-            }
-        }
-        append_utf8(text, code >= 0xD800 && code < 0xE000 ? 0xFFFD : code);
-    }
-    if (i < bytes.size()) {
-        append_utf8(text, 0xFFFD);
-    }
-    return text;
-}
-
-namespace {
-
 bool line_end(int byte)
 {
     return byte == '\n' || byte == '\r';
@@ -612,58 +173,6 @@ std::string_view without_final_line_ends(std::string_view text)
         text.remove_suffix(1);
     }
     return text;
-}
-
-// What mending the keyword costs: three letters changed at most.
-constexpr int LETTER_COST = 2;
-constexpr int OTHER_COST = 6;
-constexpr int MOST_COST = 3 * LETTER_COST;
-
-struct EditCost {
-    int taken = 0;  // bytes of the text the keyword's rest stands for
-    int cost = 0;
-};
-
-// The cheapest way to make a start of `typed` into `rest` (the keyword from
-// where it first differs): a letter dropped, added, changed or swapped
-// costs LETTER_COST, a byte of anything else OTHER_COST; of equal costs, the
-// one that takes more of the text.
-EditCost cheapest_edit(std::string_view typed, std::string_view rest)
-{
-    const int n = static_cast<int>(rest.size());
-    const int m = std::min(static_cast<int>(typed.size()), n + 3);
-    const auto at = [&](int k) {
-        return static_cast<unsigned char>(typed[static_cast<std::size_t>(k)]);
-    };
-    const auto wanted = [&](int i) {
-        return static_cast<unsigned char>(rest[static_cast<std::size_t>(i)]);
-    };
-    const auto lose = [&](int k) { return letter(at(k)) ? LETTER_COST : OTHER_COST; };
-    // cost[i][k]: typed[0, k) made into rest[0, i).
-    std::array<std::array<int, KEYWORD.size() + 4>, KEYWORD.size() + 1> cost{};
-    for (int k = 1; k <= m; ++k) {
-        cost[0][k] = cost[0][k - 1] + lose(k - 1);
-    }
-    for (int i = 1; i <= n; ++i) {
-        cost[i][0] = i * LETTER_COST;
-        for (int k = 1; k <= m; ++k) {
-            const int change = lower(at(k - 1)) == wanted(i - 1) ? 0 : lose(k - 1);
-            int best = std::min({cost[i - 1][k - 1] + change, cost[i - 1][k] + LETTER_COST,
-                                 cost[i][k - 1] + lose(k - 1)});
-            if (i > 1 && k > 1 && at(k - 1) == wanted(i - 2) && at(k - 2) == wanted(i - 1)) {
-                best = std::min(best, cost[i - 2][k - 2] + LETTER_COST);
-            }
-            cost[i][k] = best;
-        }
-    }
-    EditCost found;
-    for (int k = 1; k <= m; ++k) {
-        if (cost[n][k] <= cost[n][found.taken]) {
-            found.taken = k;
-        }
-    }
-    found.cost = cost[n][found.taken];
-    return found;
 }
 
 class Diagnoser {
@@ -751,45 +260,14 @@ class Diagnoser {
     // it: tf.txt.txt, or the name in other case.
     Fault misnamed()
     {
-        if (subject_.path.empty()) {
+        const std::optional<Misnamed> found = misnamed_sibling(subject_.path, subject_.name);
+        if (!found) {
             return Fault::not_found;
         }
-        const std::string path(subject_.path);
-        struct stat info {};
-        if (stat((path + ".txt").c_str(), &info) == 0) {
-            const std::string sibling = std::string(subject_.name) + ".txt";
-            words_.sibling = shell_quoted(sibling);
-            words_.rename = rename_command(sibling, subject_.name);
-            return Fault::name_doubled_extension;
-        }
-#ifndef _WIN32
-        const std::size_t slash = path.rfind('/');
-        const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
-        const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-        if (DIR* dir = opendir(folder.c_str())) {
-            while (const dirent* entry = readdir(dir)) {
-                const std::string_view name = entry->d_name;
-                if (name.size() == base.size() && name != base &&
-                    std::equal(name.begin(), name.end(), base.begin(), [](char x, char y) {
-                        return lower(static_cast<unsigned char>(x)) ==
-                               lower(static_cast<unsigned char>(y));
-                    })) {
-                    const std::size_t shown_slash = subject_.name.rfind('/');
-                    const std::string_view shown_folder =
-                        shown_slash == std::string_view::npos
-                            ? std::string_view{}
-                            : subject_.name.substr(0, shown_slash + 1);
-                    const std::string sibling = std::string(shown_folder) + std::string(name);
-                    words_.sibling = shell_quoted(sibling);
-                    words_.rename = rename_command(sibling, subject_.name);
-                    closedir(dir);
-                    return Fault::name_case;
-                }
-            }
-            closedir(dir);
-        }
-#endif
-        return Fault::not_found;
+        words_.sibling = shell_quoted(found->sibling);
+        words_.rename = rename_command(found->sibling, subject_.name);
+        return found->slip == Slip::doubled_extension ? Fault::name_doubled_extension
+                                                      : Fault::name_case;
     }
 
     // UTF-16 and the byte-order mark are faults of the whole file: every
@@ -902,11 +380,11 @@ class Diagnoser {
         const EditCost best = cheapest_edit(text.substr(static_cast<std::size_t>(position)), rest);
         const int taken = best.taken;
         const bool inserted = taken == 0;
-        if (inserted && position == 0 && letter(loaded_.at(0))) {
+        if (inserted && position == 0 && ascii_letter(loaded_.at(0))) {
             d.fault = Fault::keyword_missing;
             return;
         }
-        if (!inserted && best.cost > MOST_COST) {
+        if (!inserted && best.cost > MOST_EDIT_COST) {
             d.fault = Fault::keyword_missing;
             return;
         }
@@ -1016,16 +494,6 @@ class Diagnoser {
 
 }  // namespace
 
-std::span<const FaultInfo> fault_table()
-{
-    return FAULTS;
-}
-
-const FaultInfo& fault_info(Fault fault)
-{
-    return FAULTS[static_cast<std::size_t>(fault)];
-}
-
 const char* reason_name(Reason reason)
 {
     switch (reason) {
@@ -1106,71 +574,6 @@ Diagnosis unmet_expectation(const RunOutcome& outcome, Wanted wanted, int total,
     d.message = words.fill(info.message);
     d.hint = words.fill(info.hint);
     return d;
-}
-
-namespace {
-
-// The screen columns of a code point: two for the wide scripts.
-int display_width(unsigned code)
-{
-    constexpr std::pair<unsigned, unsigned> wide[] = {
-        {0x1100, 0x115F},   {0x2E80, 0x303E},   {0x3041, 0x33FF},   {0x3400, 0x4DBF},
-        {0x4E00, 0x9FFF},   {0xA000, 0xA4CF},   {0xAC00, 0xD7A3},   {0xF900, 0xFAFF},
-        {0xFE30, 0xFE4F},   {0xFF00, 0xFF60},   {0xFFE0, 0xFFE6},   {0x1F300, 0x1F64F},
-        {0x1F900, 0x1F9FF}, {0x20000, 0x2FFFD}, {0x30000, 0x3FFFD},
-    };
-    for (const auto& [low, high] : wide) {
-        if (code >= low && code <= high) {
-            return 2;
-        }
-    }
-    return 1;
-}
-
-}  // namespace
-
-int column_in(const RunOutcome& outcome, const Place& place, ColumnUnit unit)
-{
-    if (unit == ColumnUnit::byte) {
-        return place.column;
-    }
-    const std::string bytes = loaded_bytes(outcome);
-    const int start = std::max(place.position - (place.column - 1), 0);
-    const int end = std::min(place.position, static_cast<int>(bytes.size()));
-    int column = 0;
-    for (int i = start; i < end;) {
-        const auto lead = static_cast<unsigned char>(bytes[static_cast<std::size_t>(i)]);
-        int more = 0;
-        unsigned code = lead;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            more = 1;
-            code = lead & 0x1FU;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            more = 2;
-            code = lead & 0x0FU;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            more = 3;
-            code = lead & 0x07U;
-        }
-        bool whole = i + more < static_cast<int>(bytes.size());
-        for (int k = 1; whole && k <= more; ++k) {
-            const auto next = static_cast<unsigned char>(bytes[static_cast<std::size_t>(i) + k]);
-            whole = (next & 0xC0U) == 0x80U;
-            code = (code << 6U) | (next & 0x3FU);
-        }
-        if (lead == '\t' && unit == ColumnUnit::display) {
-            column = (column / 8 + 1) * 8;
-            i += 1;
-        } else if (lead >= 0x80 && (more == 0 || !whole)) {
-            // A byte that is no character: Emacs shows it as \ooo.
-            column += unit == ColumnUnit::display ? 4 : 1;
-            i += 1;
-        } else {
-            column += unit == ColumnUnit::display ? display_width(code) : 1;
-            i += more + 1;
-        }
-    }
-    return column + 1;
 }
 
 }  // namespace kelvash

@@ -6,6 +6,7 @@
 
 #include "core/record.hpp"
 #include "core/state.hpp"
+#include "core/text.hpp"
 #include "io/output.hpp"
 #include "io/waiting_read.hpp"
 

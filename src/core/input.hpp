@@ -6,8 +6,6 @@
 #include <cstdio>
 #include <string_view>
 
-#include "core/text.hpp"
-
 namespace kelvash {
 
 // What loading the input file into the text buffer came to.

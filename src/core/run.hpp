@@ -10,7 +10,7 @@
 
 #include "core/programs.hpp"
 #include "core/record.hpp"
-#include "core/text.hpp"
+#include "core/text.hpp"  // INPUT_FILE, the name of the input
 
 namespace kelvash {
 

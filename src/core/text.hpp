@@ -1,18 +1,18 @@
 // SPDX-License-Identifier: MIT
-// What the interpreter knows of a text apart from its state: the name of its
-// file, the sizes of its buffers, the keyword, and the character classes. The
-// reports of a run read these too; they never read the state.
+// What the interpreter knows of a text apart from its state: the name of
+// its file, the sizes of its buffers, the keyword, and the character
+// classes. The reports of a run read these too; they never read the state.
 #pragma once
 
 #include <string_view>
 
 namespace kelvash {
 
-constexpr int TEXT_CAPACITY = 100;  // bytes of get_value: 99 characters and a NUL
-constexpr int TABLE_SLOTS = 100;    // slots of the place-value table
-
 // The input file, in the working directory.
 inline constexpr char INPUT_FILE[] = "tf.txt";
+
+constexpr int TEXT_CAPACITY = 100;  // bytes of get_value: 99 characters and a NUL
+constexpr int TABLE_SLOTS = 100;    // slots of the place-value table
 
 // The keyword every statement begins with.
 inline constexpr char STATEMENT_KEYWORD[] = "printcal";
@@ -53,6 +53,23 @@ constexpr int hex_value(unsigned char c)
         return c - 'A' + 10;
     }
     return -1;
+}
+
+// Nor these: ASCII's printable bytes and letters, as the diagnosis words a
+// byte and mends a name. Each takes a byte value 0-255, or -1 for none.
+constexpr bool ascii_printable(int byte)
+{
+    return byte >= 0x20 && byte < 0x7f;
+}
+
+constexpr bool ascii_letter(int byte)
+{
+    return (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z');
+}
+
+constexpr int ascii_lower(int byte)
+{
+    return byte >= 'A' && byte <= 'Z' ? byte - 'A' + 'a' : byte;
 }
 
 // The text without the spaces and tabs around it, as the front ends read a

@@ -5,8 +5,8 @@
 #include <array>
 #include <cstdio>
 
-#include "core/diagnosis.hpp"
 #include "core/text.hpp"
+#include "core/text_encoding.hpp"
 
 namespace kelvash {
 

@@ -12,6 +12,7 @@
 #include "core/programs.hpp"
 #include "core/record.hpp"
 #include "core/run.hpp"
+#include "core/text_encoding.hpp"
 #include "io/waiting_read.hpp"
 
 namespace kelvash {

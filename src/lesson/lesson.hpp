@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // A lesson: a teacher's exercises in one Markdown file, read into data that
 // the checker grades and the playground plays. The format is in
-// docs/lessons.md; this reads it and tells every mistake by line and column.
+// docs/lessons.md; this reads it and tells every mistake by line and column
+// (its fields, the lines "key: value", are read by fields.hpp).
 // Reading needs no interpreter: what only a run can tell (that a step asked
 // about exists, that a file to fix is rejected) is checked by grade.hpp.
 #pragma once
@@ -10,86 +11,9 @@
 #include <string_view>
 #include <vector>
 
+#include "lesson/exercises.hpp"
+
 namespace kelvash {
-
-enum class ExerciseKind { write, predict, fix };
-
-// "at most 3", "more than 1", ...
-enum class Compare { at_most, at_least, more_than, fewer_than, exactly };
-
-struct Limit {
-    Compare compare = Compare::exactly;
-    int count = 0;
-};
-
-// What a written statement must also be, beside its goal.
-enum class Measure { digits, lines, length };
-
-struct Constraint {
-    Measure measure = Measure::digits;
-    Limit limit;
-};
-
-// The goal of a write exercise.
-enum class Goal {
-    accepted,       // any total
-    total,          // accepted with `total`
-    rejected,       // for any reason
-    rejected_with,  // with the fault `fault` among its diagnoses
-};
-
-// What a predict exercise asks of its statement.
-enum class Question {
-    total,     // the total it prints
-    accepted,  // accepted or rejected
-    step,      // what step `step` of the scan does: a digit (its place value and slot) or not
-};
-
-struct Exercise {
-    std::string id;
-    std::string title;
-    int line = 0;  // of its heading
-    ExerciseKind kind = ExerciseKind::write;
-    std::string prompt;  // the teacher's text, Markdown
-
-    // The tf.txt block's bytes: the statement of a predict exercise, the
-    // file to mend of a fix, a start for a write exercise.
-    std::string file;
-    bool has_file = false;
-    int file_line = 0;
-
-    Goal goal = Goal::accepted;
-    int total = 0;
-    std::string fault;
-    std::vector<Constraint> constraints;
-
-    Question question = Question::total;
-    int step = 0;  // from 1: the scan's first character is step 1
-
-    // The statement a fix must come to, spaces and tabs aside; by default the
-    // file less what editors add (see meant_statement).
-    std::string meant;
-    bool has_meant = false;
-
-    std::vector<std::string> hints;
-    int hint_after = 1;  // failed tries that open each next hint
-    std::string explanation;
-};
-
-struct Lesson {
-    std::string title;
-    std::string id;
-    std::string version = "1";
-    std::string introduction;
-    std::string files = "{id}.txt";  // a submission's file, in the student's folder
-    std::vector<Exercise> exercises;
-};
-
-struct LessonError {
-    int line = 1;
-    int column = 1;
-    std::string message;
-};
 
 // Reads `text` into `lesson`; every error found goes to `errors`, in order.
 // True when there was none.
@@ -101,10 +25,6 @@ std::string format_lesson_errors(std::string_view file, const std::vector<Lesson
 // The name of an exercise's file in a student's folder, from the layout.
 std::string submission_file(const Lesson& lesson, const Exercise& exercise);
 
-// `bytes` as UTF-8: decoded from UTF-16 when they start with its byte-order
-// mark (a lone surrogate or an odd last byte as U+FFFD), else as they are.
-std::string utf8_text(std::string_view bytes);
-
 // The fix's statement as meant: the one given, or the file read as its
 // writer meant it, without a byte-order mark, decoded from UTF-16, and
 // without the line ends after its last character.
@@ -112,8 +32,5 @@ std::string meant_statement(const Exercise& exercise);
 
 // "write", "predict" or "fix", as a lesson's `kind:` names it.
 const char* kind_name(ExerciseKind kind);
-
-// The fault codes a rejected run is diagnosed with, as a goal names them.
-bool known_fault(std::string_view code);
 
 }  // namespace kelvash

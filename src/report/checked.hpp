@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/columns.hpp"
 #include "core/diagnosis.hpp"
 #include "core/programs.hpp"
 #include "report/verdict.hpp"

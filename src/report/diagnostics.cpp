@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/columns.hpp"
 #include "core/diagnosis.hpp"
 #include "core/record.hpp"
 #include "report/path_text.hpp"

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "core/diagnosis.hpp"
+#include "core/shell_quote.hpp"
 
 namespace kelvash {
 

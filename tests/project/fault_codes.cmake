@@ -4,10 +4,10 @@
 #
 #   cmake -DSOURCE_DIR=<repository> -P tests/project/fault_codes.cmake
 set(failures "")
-file(READ "${SOURCE_DIR}/src/core/diagnosis.cpp" table)
+file(READ "${SOURCE_DIR}/src/core/faults.cpp" table)
 string(REGEX MATCHALL "{Fault::[a-z0-9_]+, \"[a-z0-9-]+\"" rows "${table}")
 if(NOT rows)
-  message(FATAL_ERROR "no fault table in src/core/diagnosis.cpp")
+  message(FATAL_ERROR "no fault table in src/core/faults.cpp")
 endif()
 file(READ "${SOURCE_DIR}/schema/kelvash-record.schema.json" schema)
 file(READ "${SOURCE_DIR}/man/kelvash-check.1.in" manual)

@@ -17,8 +17,10 @@
 #include <string_view>
 #include <vector>
 
+#include "core/columns.hpp"
 #include "core/programs.hpp"
 #include "core/run.hpp"
+#include "core/shell_quote.hpp"
 #include "scratch_folder.hpp"
 
 namespace kelvash {
