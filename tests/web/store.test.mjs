@@ -4,9 +4,9 @@
 // history and its undo around an edit, and the address each state names.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { createStore, reduce, initialState, heldBy, address, undoOf } from '../../web/store.js';
-import { createPlayer } from '../../web/stepper.js';
-import { parseLink } from '../../web/link.js';
+import { createStore, reduce, initialState, heldBy, address, undoOf } from '../../web/page/store.js';
+import { createPlayer } from '../../web/page/stepper.js';
+import { parseLink } from '../../web/page/link.js';
 
 const bytes = (text) => new Uint8Array(Buffer.from(text, 'latin1'));
 const step = (position, kind, slot, value) => ({ position, byte: 0x30, kind, slot, value });
