@@ -174,18 +174,22 @@ test('Play: nothing before a run; played again, the old timer stops; paused, it 
 const lesson = {
   id: 'l', version: '1', title: 'L',
   exercises: [
-    { id: 'seven', title: 'The `seven`.', hints: ['It begins with `printcal`.', 'Try `printcal([3+4]);`.'], explanation: '3 and 4 are `added`.' },
+    { id: 'seven', title: 'The `seven`.', hints: ['It begins with `printcal`.', 'Try `printcal([3+4]);`.'],
+      explanation: '3 and 4 are `added`.' },
     { id: 'total', title: 'Its total', hints: ['Add them.'], explanation: '' },
   ],
 };
 const fresh = { tries: 0, failed: 0, hints_open: 0, solved: false, answer: '' };
 const grade = (index, answer, result) => ({ type: 'lesson-graded', lesson, index, answer, result });
-const wrong = (tries, hints) => ({ solved: false, done: false, detail: 'accepted with total 6; the goal is 7', tries, failed: tries, hints_open: hints });
+const wrong = (tries, hints) => ({
+  solved: false, done: false, detail: 'accepted with total 6; the goal is 7', tries, failed: tries, hints_open: hints,
+});
 
 test('a lesson through the store: opened with its progress, each answer graded into it, what its verdict shows and what is heard', () => {
   const before = ran(initialState());
   const opened = reduce(before, { type: 'lesson', lesson, progress: { seven: fresh, total: fresh }, note: 'Part of it is left out.' });
-  assert.deepEqual(opened.lesson, { lesson, progress: { seven: fresh, total: fresh }, verdicts: {}, said: 'Part of it is left out.', resets: 0 });
+  assert.deepEqual(opened.lesson,
+    { lesson, progress: { seven: fresh, total: fresh }, verdicts: {}, said: 'Part of it is left out.', resets: 0 });
   assert.equal(opened.shown, before.shown, 'the run on screen stays');
 
   // A failed try that opens two hints at once: each heard with its number,
@@ -215,8 +219,10 @@ test('a lesson through the store: opened with its progress, each answer graded i
   // A box that cannot be read: no try, and the verdict keeps its mark.
   const unread = reduce(solved, { type: 'lesson-not-checked', index: 0, error: 'a backslash starts \\n' });
   assert.deepEqual([unread.lesson.verdicts.seven, unread.lesson.said, unread.lesson.progress],
-    [{ text: 'Not checked: a backslash starts \\n.', mark: 'good' }, 'The seven: Not checked: a backslash starts \\n.', solved.lesson.progress]);
-  assert.deepEqual(reduce(opened, { type: 'lesson-not-checked', index: 1, error: 'e' }).lesson.verdicts, { total: { text: 'Not checked: e.', mark: '' } });
+    [{ text: 'Not checked: a backslash starts \\n.', mark: 'good' }, 'The seven: Not checked: a backslash starts \\n.',
+      solved.lesson.progress]);
+  assert.deepEqual(reduce(opened, { type: 'lesson-not-checked', index: 1, error: 'e' }).lesson.verdicts,
+    { total: { text: 'Not checked: e.', mark: '' } });
 
   // A grade that comes back once another lesson is open changes nothing.
   const other = reduce(state, { type: 'lesson', lesson: { ...lesson }, progress: {}, note: '' });
@@ -232,7 +238,8 @@ test('a lesson\'s progress reset: every exercise new, no verdict, said once, and
   store.dispatch({ type: 'lesson', lesson, progress: { seven: fresh, total: fresh }, note: '' });
   store.dispatch(grade(0, 'YQ==', wrong(2, 1)));
   store.dispatch({ type: 'lesson-reset' });
-  assert.deepEqual(store.get().lesson, { lesson, progress: { seven: fresh, total: fresh }, verdicts: {}, said: 'Progress reset: every exercise is new again.', resets: 1 });
+  assert.deepEqual(store.get().lesson, { lesson, progress: { seven: fresh, total: fresh }, verdicts: {},
+    said: 'Progress reset: every exercise is new again.', resets: 1 });
   store.dispatch({ type: 'lesson-reset' });
   assert.equal(store.get().lesson.resets, 2);
   store.dispatch({ type: 'step', k: 1 });

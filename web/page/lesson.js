@@ -171,10 +171,10 @@ function draw(shown, page) {
     return b;
   };
   const base = `${lesson.id || 'lesson'}-${lesson.version}-progress`;
-  const progressNow = () => store.get().lesson.progress;
+  const progress = () => store.get().lesson.progress;
   const exported = el('div', 'actions',
-    button('lesson-save-csv', 'Save progress (CSV)', () => save(`${base}.csv`, 'text/csv', rules.exportCsv(lesson, progressNow()))),
-    button('lesson-save-json', 'Save progress (JSON)', () => save(`${base}.json`, 'application/json', rules.exportJson(lesson, progressNow()))),
+    button('lesson-save-csv', 'Save progress (CSV)', () => save(`${base}.csv`, 'text/csv', rules.exportCsv(lesson, progress()))),
+    button('lesson-save-json', 'Save progress (JSON)', () => save(`${base}.json`, 'application/json', rules.exportJson(lesson, progress()))),
     button('lesson-reset', 'Reset progress', () => {
       try {
         localStorage.removeItem(rules.progressKey(lesson));
