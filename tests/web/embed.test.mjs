@@ -8,7 +8,7 @@ import { createServer } from 'node:http';
 import assert from 'node:assert/strict';
 import { playgroundSuite } from './harness.mjs';
 import { violations } from './axe.mjs';
-import { formatLink } from '../../web/link.js';
+import { formatLink } from '../../web/page/link.js';
 
 const suite = playgroundSuite();
 const STATEMENT = 'printcal([4\n5+6]);';

@@ -4,7 +4,7 @@
 // kelvash-check's are.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import * as rules from '../../web/lesson-rules.js';
+import * as rules from '../../web/page/lesson-rules.js';
 
 const bytes = (text) => Uint8Array.from(Buffer.from(text, 'latin1'));
 

@@ -102,6 +102,9 @@ test('a lesson is opened from this site only, and a missing one is told', async 
 
 test('each kind of exercise answered wrong, then right, its hints after the set tries', (t) => suite.withPage(async (page) => {
   await openFile(page, 'three.md', readFileSync(path.join(fixtures, 'three.md')));
+  // The lesson's style is its region's: the run's verdict stays plain text.
+  const weight = (selector) => page.$eval(selector, (e) => getComputedStyle(e).fontWeight);
+  assert.deepEqual([await weight('#result .verdict'), await weight(`${exercise('seven')} .verdict`)], [await weight('#result .exit'), '600']);
   assert.deepEqual(await page.$$eval('[data-exercise]', (e) => e.map((x) => [x.dataset.exercise, x.dataset.state])),
     [['seven', 'new'], ['total', 'new'], ['line-feed', 'new']]);
   // The file to mend is in its box as its bytes, its line feed seen.

@@ -11,7 +11,7 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
-const { formatLink, parseLink } = await import(path.join(here, '../../web/link.js'));
+const { formatLink, parseLink } = await import(path.join(here, '../../web/page/link.js'));
 const b64 = (text) => Buffer.from(text, 'latin1').toString('base64url');
 const bytes = (text) => new Uint8Array(Buffer.from(text, 'latin1'));
 

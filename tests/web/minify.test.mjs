@@ -10,8 +10,8 @@ import { tmpdir } from 'node:os';
 import { fileURLToPath } from 'node:url';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
-const web = path.join(here, '../../web');
-const { minify, bundle } = await import(path.join(web, 'minify.mjs'));
+const page = path.join(here, '../../web/page');
+const { minify, bundle } = await import(path.join(here, '../../web/build/minify.mjs'));
 
 const run = async (source) => (await import(`data:text/javascript,${encodeURIComponent(source)}`)).result;
 
@@ -31,8 +31,8 @@ test('every case means the same minified', async () => {
 });
 
 test('the page scripts lose their comments, keep the licence line and their exports', () => {
-  for (const file of readdirSync(web).filter((f) => f.endsWith('.js'))) {
-    const source = readFileSync(path.join(web, file), 'utf8');
+  for (const file of readdirSync(page).filter((f) => f.endsWith('.js'))) {
+    const source = readFileSync(path.join(page, file), 'utf8');
     const out = minify(source);
     // REUSE-IgnoreStart (the licence line the minified script keeps, not this file's)
     assert.ok(out.startsWith('// SPDX-License-Identifier: MIT\n'), file);

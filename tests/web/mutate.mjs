@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// Mutation testing of the page's rules: one-token mutants of the web modules
+// Mutation testing of the page's rules: one-token mutants of the page's modules
 // (relational and logical operators, small numbers, characters, true and
 // false: the changes the native suite's mutants make), each judged by the
 // node-only tests in a copy of web/ and tests/web/ of its own: killed (a test
@@ -35,7 +35,7 @@ const SWAPS = [
 
 // Every one-token change of a module's code lines (not its comments).
 function mutants(module) {
-  const lines = readFileSync(path.join(root, 'web', module), 'utf8').split('\n');
+  const lines = readFileSync(path.join(root, 'web/page', module), 'utf8').split('\n');
   const found = [];
   lines.forEach((line, i) => {
     const code = line.trimStart();
@@ -82,7 +82,7 @@ try {
     while (next < all.length) {
       const m = all[next];
       next += 1;
-      const file = path.join(dir, 'web', m.module);
+      const file = path.join(dir, 'web/page', m.module);
       const original = readFileSync(file, 'utf8');
       writeFileSync(file, m.source);
       m.killed = !(await run(dir, hang));

@@ -12,7 +12,7 @@ import { fileURLToPath } from 'node:url';
 import { site, launch, andRun, runStatement, openPlayground, serve } from './harness.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
-const { bundle } = await import(path.join(here, '../../web/single_file.mjs'));
+const { bundle } = await import(path.join(here, '../../web/build/single_file.mjs'));
 const scratch = mkdtempSync(path.join(tmpdir(), 'kelvash-offline-'));
 let browser;
 before(async () => {

@@ -8,7 +8,7 @@ import { mkdtempSync, writeFileSync, readFileSync, rmSync, mkdirSync } from 'nod
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { site, andRun, playgroundSuite, runInPage, runStatement } from './harness.mjs';
-import { formatLink } from '../../web/link.js';
+import { formatLink } from '../../web/page/link.js';
 
 const casesDir = path.resolve(process.env.KELVASH_CASES ?? 'tests/cases');
 const screenshots = process.env.KELVASH_SCREENSHOTS;

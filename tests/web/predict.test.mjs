@@ -13,7 +13,7 @@ import { BOUND, playgroundSuite, runInPage, runStatement } from './harness.mjs';
 import { violations } from './axe.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
-const { question, judge, scoreText, answerNumber } = await import(path.join(here, '../../web/predict.js'));
+const { question, judge, scoreText, answerNumber } = await import(path.join(here, '../../web/page/predict.js'));
 const suite = playgroundSuite({ shared: true });
 const EXAMPLE = 'printcal([12+3]);';
 

@@ -12,7 +12,7 @@ import { appendFileSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { runInPage, playgroundSuite } from './harness.mjs';
 import { playgroundRows } from './cases.mjs';
-import { outputLines, linesIn } from '../../web/render.js';
+import { outputLines, linesIn } from '../../web/page/render.js';
 
 const rows = playgroundRows(path.resolve(process.env.KELVASH_CASE_ROWS ?? 'build-web/tests/web/cases.json'));
 const INT_MAX = 2n ** 31n - 1n;

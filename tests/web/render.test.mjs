@@ -5,7 +5,7 @@
 // highlights.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { outputLines, linesIn, editorText, byteName, glyph, toBase64Url, fromBase64Url } from '../../web/render.js';
+import { outputLines, linesIn, editorText, byteName, glyph, toBase64Url, fromBase64Url } from '../../web/page/render.js';
 
 const bytes = (text) => Buffer.from(text, 'latin1');
 const ESC = '\x1b';

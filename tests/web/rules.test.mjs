@@ -5,10 +5,10 @@
 // steps' table.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { formatLink, parseLink, check } from '../../web/link.js';
-import { question, judge, scoreText, answerNumber, startsFrom, showPredict, wirePredict } from '../../web/predict.js';
-import { unheldBytes, asEdited, savedStatement } from '../../web/statement.js';
-import { markdownChar, stepsMarkdown, wireTakeaway } from '../../web/takeaway.js';
+import { formatLink, parseLink, check } from '../../web/page/link.js';
+import { question, judge, scoreText, answerNumber, startsFrom, showPredict, wirePredict } from '../../web/page/predict.js';
+import { unheldBytes, asEdited, savedStatement } from '../../web/page/statement.js';
+import { markdownChar, stepsMarkdown, wireTakeaway } from '../../web/page/takeaway.js';
 
 const b64 = (text) => Buffer.from(text, 'latin1').toString('base64url');
 const bytes = (text) => new Uint8Array(Buffer.from(text, 'latin1'));

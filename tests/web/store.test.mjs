@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: MIT
 // The page's state and its transitions, in node: a run and its steps, Play
 // to the end and stopped by a question, predict mode's answers, the fixes'
-// history and its undo around an edit, and the address each state names.
+// history and its undo around an edit, the address each state names, and a
+// lesson opened, checked, graded and reset.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { createStore, reduce, initialState, heldBy, address, undoOf } from '../../web/store.js';
-import { createPlayer } from '../../web/stepper.js';
-import { parseLink } from '../../web/link.js';
+import { createStore, reduce, initialState, heldBy, address, undoOf } from '../../web/page/store.js';
+import { createPlayer } from '../../web/page/stepper.js';
+import { parseLink } from '../../web/page/link.js';
 
 const bytes = (text) => new Uint8Array(Buffer.from(text, 'latin1'));
 const step = (position, kind, slot, value) => ({ position, byte: 0x30, kind, slot, value });
@@ -166,4 +167,81 @@ test('Play: nothing before a run; played again, the old timer stops; paused, it 
   tick();
   assert.deepEqual(states, [[0, true, null], [1, true, null], [1, false, 2]]);
   assert.equal(asking.playing(), false);
+});
+
+// A lesson as the lesson module reads it, as far as the store looks, and a
+// grade as it answers: {solved, done, detail, tries, failed, hints_open}.
+const lesson = {
+  id: 'l', version: '1', title: 'L',
+  exercises: [
+    { id: 'seven', title: 'The `seven`.', hints: ['It begins with `printcal`.', 'Try `printcal([3+4]);`.'],
+      explanation: '3 and 4 are `added`.' },
+    { id: 'total', title: 'Its total', hints: ['Add them.'], explanation: '' },
+  ],
+};
+const fresh = { tries: 0, failed: 0, hints_open: 0, solved: false, answer: '' };
+const grade = (index, answer, result) => ({ type: 'lesson-graded', lesson, index, answer, result });
+const wrong = (tries, hints) => ({
+  solved: false, done: false, detail: 'accepted with total 6; the goal is 7', tries, failed: tries, hints_open: hints,
+});
+
+test('a lesson through the store: opened with its progress, each answer graded into it, what its verdict shows and what is heard', () => {
+  const before = ran(initialState());
+  const opened = reduce(before, { type: 'lesson', lesson, progress: { seven: fresh, total: fresh }, note: 'Part of it is left out.' });
+  assert.deepEqual(opened.lesson,
+    { lesson, progress: { seven: fresh, total: fresh }, verdicts: {}, said: 'Part of it is left out.', resets: 0 });
+  assert.equal(opened.shown, before.shown, 'the run on screen stays');
+
+  // A failed try that opens two hints at once: each heard with its number,
+  // the title and every part heard without code marks or a second full stop.
+  let state = reduce(opened, grade(0, 'YQ==', wrong(2, 2)));
+  assert.deepEqual(state.lesson.progress.seven, { tries: 2, failed: 2, hints_open: 2, solved: false, answer: 'YQ==' });
+  assert.deepEqual(state.lesson.verdicts.seven, { text: 'Not yet: accepted with total 6; the goal is 7', mark: 'bad' });
+  assert.equal(state.lesson.said,
+    'The seven: Not yet: accepted with total 6; the goal is 7. Hint 1: It begins with printcal. Hint 2: Try printcal([3+4]);.');
+  assert.equal(state.lesson.progress.total, opened.lesson.progress.total, 'the other exercise is not redrawn');
+
+  // Solved: the explanation heard; then a try after it counts no more, keeps
+  // the answer that solved it, and explains nothing again.
+  const solved = reduce(state, grade(0, 'Nw==', { solved: true, done: true, detail: '', tries: 3, failed: 2, hints_open: 2 }));
+  assert.deepEqual([solved.lesson.progress.seven, solved.lesson.verdicts.seven, solved.lesson.said], [
+    { tries: 3, failed: 2, hints_open: 2, solved: true, answer: 'Nw==' }, { text: 'Right: solved.', mark: 'good' },
+    'The seven: Right: solved. Explanation: 3 and 4 are added.']);
+  state = reduce(solved, grade(0, 'OA==', { ...wrong(3, 2), done: true, failed: 2 }));
+  assert.deepEqual([state.lesson.progress.seven.answer, state.lesson.progress.seven.solved, state.lesson.said],
+    ['Nw==', true, 'The seven: Not yet: accepted with total 6; the goal is 7.']);
+
+  // The second hint of an exercise with no explanation, then solved.
+  state = reduce(state, grade(1, 'MTI=', wrong(1, 1)));
+  state = reduce(state, grade(1, 'MTU=', { ...wrong(2, 1), solved: true, done: true }));
+  assert.equal(state.lesson.said, 'Its total: Right: solved.');
+
+  // A box that cannot be read: no try, and the verdict keeps its mark.
+  const unread = reduce(solved, { type: 'lesson-not-checked', index: 0, error: 'a backslash starts \\n' });
+  assert.deepEqual([unread.lesson.verdicts.seven, unread.lesson.said, unread.lesson.progress],
+    [{ text: 'Not checked: a backslash starts \\n.', mark: 'good' }, 'The seven: Not checked: a backslash starts \\n.',
+      solved.lesson.progress]);
+  assert.deepEqual(reduce(opened, { type: 'lesson-not-checked', index: 1, error: 'e' }).lesson.verdicts,
+    { total: { text: 'Not checked: e.', mark: '' } });
+
+  // A grade that comes back once another lesson is open changes nothing.
+  const other = reduce(state, { type: 'lesson', lesson: { ...lesson }, progress: {}, note: '' });
+  assert.equal(reduce(other, grade(0, 'YQ==', wrong(1, 0))), other);
+  const refused = reduce(state, { type: 'lesson-refused', heading: 'The lesson x.md has mistakes', text: 'x.md:1:1: error: e\n' });
+  assert.deepEqual(refused.lesson, { refused: { heading: 'The lesson x.md has mistakes', text: 'x.md:1:1: error: e\n' } });
+  assert.equal(reduce(refused, grade(0, 'YQ==', wrong(1, 0))), refused);
+});
+
+test('a lesson\'s progress reset: every exercise new, no verdict, said once, and drawn anew each time', () => {
+  const changes = [];
+  const store = createStore((state, before) => changes.push(state.lesson !== before.lesson), initialState());
+  store.dispatch({ type: 'lesson', lesson, progress: { seven: fresh, total: fresh }, note: '' });
+  store.dispatch(grade(0, 'YQ==', wrong(2, 1)));
+  store.dispatch({ type: 'lesson-reset' });
+  assert.deepEqual(store.get().lesson, { lesson, progress: { seven: fresh, total: fresh }, verdicts: {},
+    said: 'Progress reset: every exercise is new again.', resets: 1 });
+  store.dispatch({ type: 'lesson-reset' });
+  assert.equal(store.get().lesson.resets, 2);
+  store.dispatch({ type: 'step', k: 1 });
+  assert.deepEqual(changes, [true, true, true, true, false]);
 });

@@ -12,7 +12,7 @@ import { fileURLToPath } from 'node:url';
 import { andRun, playgroundSuite, runInPage, runStatement } from './harness.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
-const { markdownChar, stepsMarkdown } = await import(path.join(here, '../../web/takeaway.js'));
+const { markdownChar, stepsMarkdown } = await import(path.join(here, '../../web/page/takeaway.js'));
 const scratch = mkdtempSync(path.join(tmpdir(), 'kelvash-takeaway-'));
 after(() => rmSync(scratch, { recursive: true, force: true }));
 const suite = playgroundSuite();

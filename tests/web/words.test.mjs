@@ -4,10 +4,10 @@
 // table as of each step, the step that printed a line, and Play.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { verdict, scanNote, tableAt, runningTotal, stepName, stepValueText, lastStep, stepText, stepListItem, tableWhen, heldText, notes, stateRows } from '../../web/words.js';
-import { fixesFor, showFixes } from '../../web/fixes.js';
-import { stepOfLine, stepOfSlot, stepOfPosition, outputOf } from '../../web/stepper.js';
-import { outputLines } from '../../web/render.js';
+import { verdict, scanNote, tableAt, runningTotal, stepName, stepValueText, lastStep, stepText, stepListItem, tableWhen, heldText, notes, stateRows } from '../../web/page/words.js';
+import { fixesFor, showFixes } from '../../web/page/fixes.js';
+import { stepOfLine, stepOfSlot, stepOfPosition, outputOf } from '../../web/page/stepper.js';
+import { outputLines } from '../../web/page/render.js';
 
 const info = { input: 'tf.txt', limit: 99, programs: [{ name: 'run', summary: 'run it' }] };
 const base64 = (text) => Buffer.from(text, 'latin1').toString('base64');

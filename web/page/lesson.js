@@ -4,33 +4,19 @@
 // tries, its explanation once solved, and the stepper at hand for each. The
 // page loads this module, and the lesson module's WebAssembly with it, only
 // once a lesson is opened. Reading the lesson, grading an answer and when a
-// hint opens are the lesson code's, the same as kelvash-check --lesson's.
-import createKelvashLesson from './kelvash-lesson.js';
+// hint opens are the lesson code's, the same as kelvash-check --lesson's,
+// called through the bridge; the lesson open and the learner's progress are
+// the store's (state.lesson), and the region is drawn from them.
 import { el, tell } from './view.js';
 import { save } from './takeaway.js';
 import * as rules from './lesson-rules.js';
 
-const core = createKelvashLesson();
 const encoder = new TextEncoder();
 // The longest lesson, as kelvash-check reads it.
 export const LONGEST = 1 << 20;
 
-// Writes the bytes as the module's input and calls `fn` on it; its answer is JSON.
-async function call(bytes, fn) {
-  const module = await core;
-  module.HEAPU8.set(bytes, module._kelvash_lesson_input(bytes.length));
-  return JSON.parse(module.UTF8ToString(fn(module)));
-}
-
-const openLesson = (bytes, name) => call(bytes, (m) => m.ccall('kelvash_lesson_open', 'number', ['string'], [name]));
-const grade = (index, bytes, { tries, failed, solved, hints_open: open }) => call(bytes,
-  (m) => m._kelvash_lesson_grade(index, tries, failed, solved ? 1 : 0, open));
-
 // Text with `code` spans.
 const inline = (text) => text.split(/(`[^`]+`)/).map((piece, i) => (i % 2 ? el('code', '', piece.slice(1, -1)) : piece));
-
-// Text as heard: the marks of code spans are not words.
-const spoken = (text) => text.replace(/`/g, '').trim().replace(/\.$/, '');
 
 // The teacher's Markdown, as far as a lesson's text needs: paragraphs,
 // fenced blocks and `code`; never as HTML.
@@ -48,34 +34,17 @@ function markdown(text) {
   return parts;
 }
 
-// The region's own style, put in the page with this module: the page's
-// first load carries none of it.
-const STYLE = [
-  '.lesson { margin-bottom: .75rem; }',
-  '.exercise { border-top: 1px solid var(--line); padding: .4rem 0; }',
-  '.exercise .state, .verdict { font-weight: 600; }',
-  '.exercise input.answer { width: 100%; font-size: 1rem; }',
-  '.verdict.good { color: var(--good); }',
-  '.verdict.bad { color: var(--red); }',
-  '.hint, .explanation { border-left: .25rem solid var(--line); padding-left: .5rem; }',
-  '.exercises { list-style: none; padding: 0; margin: 0; }',
-].join('\n');
-
 const LABELS = { write: 'Your statement', predict: 'Your prediction', fix: 'The mended file' };
 const STATES = { new: 'not tried yet', tried: 'tried, not solved yet', done: 'solved' };
 
-let shown = null; // {lesson, progress, key, study}
+// What is drawn of the lesson open, by exercise id: its article and its
+// verdict's element; not state: each comes from the store's lesson.
+let drawn = new Map();
 
-function styled() {
-  if (document.getElementById('lesson-style')) return;
-  const style = el('style', '', STYLE);
-  style.id = 'lesson-style';
-  document.head.append(style);
-}
-
-function storeProgress() {
+// The learner's progress kept for the next visit.
+function keep({ lesson, progress }) {
   try {
-    localStorage.setItem(shown.key, JSON.stringify(shown.progress));
+    localStorage.setItem(rules.progressKey(lesson), JSON.stringify(progress));
   } catch {
     // Kept for this visit only: the browser keeps nothing for this page.
   }
@@ -110,9 +79,18 @@ function drawState(article, exercise, one) {
   article.querySelector('.explanation').hidden = !one.solved;
 }
 
-function exerciseEl(exercise, index) {
+// The verdict of an exercise's last check, {text, mark}, drawn.
+function drawVerdict(element, { text, mark }) {
+  element.textContent = text;
+  element.className = mark ? `verdict ${mark}` : 'verdict';
+}
+
+// `page`: {store, study, grade}: the page's store; study(bytes, predict),
+// bytes in the editor and the stepper; grade(index, bytes, progress), an
+// answer graded by the lesson module.
+function exerciseEl(exercise, index, { progress, verdicts }, { store, study, grade }) {
+  const one = progress[exercise.id];
   const { id } = exercise;
-  const one = shown.progress[id];
   const name = `lesson-${index}`;
   const heading = el('h3', '', `${index + 1}. `, ...inline(exercise.title), ' ', el('span', 'state', ''));
   heading.id = `${name}-title`;
@@ -150,6 +128,8 @@ function exerciseEl(exercise, index) {
   article.dataset.exercise = id;
   article.setAttribute('aria-labelledby', heading.id);
   drawState(article, exercise, one);
+  if (verdicts[id]) drawVerdict(verdict, verdicts[id]);
+  drawn.set(id, { article, verdict });
 
   // What the stepper is given: the statement asked about, else the answer
   // in the box (else the file given as a start).
@@ -157,38 +137,32 @@ function exerciseEl(exercise, index) {
     const read = answerOf(exercise, box);
     return exercise.kind === 'predict' || !read.bytes?.length ? file ?? new Uint8Array() : read.bytes;
   };
-  step.addEventListener('click', () => shown.study(studied(), false));
-  predict.addEventListener('click', () => shown.study(studied(), true));
+  step.addEventListener('click', () => study(studied(), false));
+  predict.addEventListener('click', () => study(studied(), true));
   check.addEventListener('click', async () => {
     const read = answerOf(exercise, box);
     if (read.error) {
-      verdict.textContent = `Not checked: ${read.error}.`;
-      tell('lesson-status', `${spoken(exercise.title)}: ${verdict.textContent}`);
+      store.dispatch({ type: 'lesson-not-checked', index, error: read.error });
       return;
     }
-    const result = await grade(index, read.bytes, one);
+    const { lesson, progress } = store.get().lesson;
+    const result = await grade(index, read.bytes, progress[id]);
     if (result.error) throw new Error(`lesson: ${result.error}`);
-    const opened = result.hints_open > one.hints_open ? exercise.hints.slice(one.hints_open, result.hints_open) : [];
-    if (!one.solved) one.answer = rules.toBase64(read.bytes);
-    Object.assign(one, { tries: result.tries, failed: result.failed, hints_open: result.hints_open, solved: result.done });
-    storeProgress();
-    drawState(article, exercise, one);
-    verdict.textContent = result.solved ? 'Right: solved.' : `Not yet: ${result.detail}`;
-    verdict.className = `verdict ${result.solved ? 'good' : 'bad'}`;
-    const said = [verdict.textContent];
-    if (result.solved && exercise.explanation) said.push(`Explanation: ${exercise.explanation}`);
-    opened.forEach((text, k) => said.push(`Hint ${one.hints_open - opened.length + k + 1}: ${text}`));
-    tell('lesson-status', `${spoken(exercise.title)}: ${said.map(spoken).join('. ')}.`);
+    store.dispatch({ type: 'lesson-graded', lesson, index, answer: rules.toBase64(read.bytes), result });
+    if (store.get().lesson.lesson === lesson) keep(store.get().lesson);
   });
   return article;
 }
 
-function draw() {
+// The lesson open drawn whole, its progress as it is.
+function draw(shown, page) {
   const { lesson } = shown;
+  const { store } = page;
   const region = document.getElementById('lesson');
   const title = el('h2', '', 'Lesson: ', ...inline(lesson.title));
   title.id = 'lesson-heading';
-  const list = el('ol', 'exercises', ...lesson.exercises.map((exercise, i) => el('li', '', exerciseEl(exercise, i))));
+  drawn = new Map();
+  const list = el('ol', 'exercises', ...lesson.exercises.map((exercise, i) => el('li', '', exerciseEl(exercise, i, shown, page))));
   const button = (id, text, fn) => {
     const b = el('button', '', text);
     b.type = 'button';
@@ -197,18 +171,17 @@ function draw() {
     return b;
   };
   const base = `${lesson.id || 'lesson'}-${lesson.version}-progress`;
+  const progress = () => store.get().lesson.progress;
   const exported = el('div', 'actions',
-    button('lesson-save-csv', 'Save progress (CSV)', () => save(`${base}.csv`, 'text/csv', rules.exportCsv(lesson, shown.progress))),
-    button('lesson-save-json', 'Save progress (JSON)', () => save(`${base}.json`, 'application/json', rules.exportJson(lesson, shown.progress))),
+    button('lesson-save-csv', 'Save progress (CSV)', () => save(`${base}.csv`, 'text/csv', rules.exportCsv(lesson, progress()))),
+    button('lesson-save-json', 'Save progress (JSON)', () => save(`${base}.json`, 'application/json', rules.exportJson(lesson, progress()))),
     button('lesson-reset', 'Reset progress', () => {
-      shown.progress = rules.readProgress(lesson, null).progress;
       try {
-        localStorage.removeItem(shown.key);
+        localStorage.removeItem(rules.progressKey(lesson));
       } catch {
         // Nothing was kept.
       }
-      draw();
-      tell('lesson-status', 'Progress reset: every exercise is new again.');
+      store.dispatch({ type: 'lesson-reset' });
       document.getElementById('lesson-reset').focus();
     }));
   exported.id = 'lesson-export';
@@ -218,12 +191,11 @@ function draw() {
   status.id = 'lesson-status';
   status.setAttribute('role', 'status');
   region.replaceChildren(title, ...markdown(lesson.introduction), list, exported, status);
-  styled();
   region.hidden = false;
 }
 
-// Shows the error of a lesson that cannot be played, in its place.
-function showErrors(heading, text) {
+// Shows the errors of a lesson that cannot be played, in its place.
+function drawRefused({ heading, text }) {
   const region = document.getElementById('lesson');
   const title = el('h2', '', heading);
   title.id = 'lesson-heading';
@@ -231,46 +203,62 @@ function showErrors(heading, text) {
   errors.id = 'lesson-errors';
   errors.tabIndex = 0;
   region.replaceChildren(title, errors);
-  styled();
   region.hidden = false;
-  shown = null;
+  drawn = new Map();
 }
 
-// Opens the lesson in `bytes` (from the file `name`) in the region; `study`
-// loads bytes into the editor and the stepper, in predict mode or not.
-export async function showLesson(bytes, name, study) {
+// Draws what changed of the store's lesson from `before` to `state`: a
+// lesson opened or its progress reset drawn whole, an exercise checked in
+// its place, and what the change has to tell told. `page` as exerciseEl's.
+export function showLesson(state, before, page) {
+  const now = state.lesson;
+  const was = before.lesson;
+  if (now === was) return;
+  if (now.refused) {
+    drawRefused(now.refused);
+    return;
+  }
+  if (now.lesson !== was?.lesson || now.resets !== was.resets) draw(now, page);
+  else {
+    for (const exercise of now.lesson.exercises) {
+      const { article, verdict } = drawn.get(exercise.id);
+      if (now.progress[exercise.id] !== was.progress[exercise.id]) drawState(article, exercise, now.progress[exercise.id]);
+      if (now.verdicts[exercise.id] !== was.verdicts[exercise.id]) drawVerdict(verdict, now.verdicts[exercise.id]);
+    }
+  }
+  if (now.said) tell('lesson-status', now.said);
+}
+
+const refused = (heading, text) => ({ type: 'lesson-refused', heading, text });
+
+// The action that opens the lesson in `bytes` (from the file `name`), read
+// by `open(bytes, name)`, with the progress kept of it; or the one that
+// shows why it cannot be played.
+export async function lessonOpened(bytes, name, open) {
   if (bytes.length > LONGEST) {
-    showErrors('The lesson could not be opened', `${name}: error: a lesson is at most 1 MiB (${LONGEST} bytes); this file is longer\n`);
-    return;
+    return refused('The lesson could not be opened', `${name}: error: a lesson is at most 1 MiB (${LONGEST} bytes); this file is longer\n`);
   }
-  const lesson = await openLesson(bytes, name);
-  if (lesson.errors !== undefined) {
-    showErrors(`The lesson ${name} has mistakes`, lesson.errors);
-    return;
-  }
-  const key = rules.progressKey(lesson);
-  const { progress, note } = rules.readProgress(lesson, storedProgress(key));
-  shown = { lesson, key, study, progress };
-  draw();
-  if (note) tell('lesson-status', note);
+  const lesson = await open(bytes, name);
+  if (lesson.errors !== undefined) return refused(`The lesson ${name} has mistakes`, lesson.errors);
+  const { progress, note } = rules.readProgress(lesson, storedProgress(rules.progressKey(lesson)));
+  return { type: 'lesson', lesson, progress, note };
 }
 
-// Opens the lesson at the address `href`, of this site only.
-export async function fetchLesson(href, study) {
+// The action that opens the lesson at the address `href`, of this site
+// only, as lessonOpened's.
+export async function lessonFetched(href, open) {
   let url;
   try {
     url = new URL(href, location.href);
   } catch {
-    showErrors('The lesson could not be opened', `${href}: error: not an address\n`);
-    return;
+    return refused('The lesson could not be opened', `${href}: error: not an address\n`);
   }
   const name = decodeURIComponent(url.pathname.split('/').pop() || url.pathname);
-  const refused = (other) => `${href}: error: a lesson is opened only from this site (${location.origin}), not from ${other}\n`;
+  const other = (site) => `${href}: error: a lesson is opened only from this site (${location.origin}), not from ${site}\n`;
   if (url.origin !== location.origin || location.protocol === 'file:') {
-    showErrors('The lesson could not be opened', location.protocol === 'file:'
+    return refused('The lesson could not be opened', location.protocol === 'file:'
       ? `${href}: error: this copy of the playground opens a lesson only from disk: use Open a lesson\n`
-      : refused(url.origin));
-    return;
+      : other(url.origin));
   }
   const asked = { mode: 'same-origin', credentials: 'same-origin' };
   try {
@@ -278,12 +266,12 @@ export async function fetchLesson(href, study) {
     // network does; asked again without following it, the answer tells.
     const response = await fetch(url, asked).catch(async (error) => {
       const moved = await fetch(url, { ...asked, redirect: 'manual' }).catch(() => error);
-      if (moved.type === 'opaqueredirect') error.said = refused('another site it redirects to');
+      if (moved.type === 'opaqueredirect') error.said = other('another site it redirects to');
       throw error;
     });
     if (!response.ok) throw new Error(`the server answered ${response.status} ${response.statusText}`.trim());
-    await showLesson(new Uint8Array(await response.arrayBuffer()), name, study);
+    return await lessonOpened(new Uint8Array(await response.arrayBuffer()), name, open);
   } catch (error) {
-    showErrors('The lesson could not be opened', error.said ?? `${name}: error: ${error.message}\n`);
+    return refused('The lesson could not be opened', error.said ?? `${name}: error: ${error.message}\n`);
   }
 }

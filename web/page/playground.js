@@ -2,9 +2,10 @@
 // The playground page: its parts wired together. The interpreter runs in
 // bridge.js, the words are words.js's, the stepper's state is stepper.js's
 // and the drawing view.js's; the statement's storage is statement.js's, and
-// what a learner saves of a run takeaway.js's.
+// what a learner saves of a run takeaway.js's; the page's state, a lesson
+// open included, is the store's (store.js), and lesson.js draws the lesson.
 // Every run goes through kelvashPlayground.run.
-import { run, about } from './bridge.js';
+import { run, about, openLesson, gradeAnswer, lessonModule } from './bridge.js';
 import { outputLines, editorText } from './render.js';
 import * as words from './words.js';
 import { createPlayer, stepOfLine, stepOfPosition, stepOfSlot } from './stepper.js';
@@ -30,6 +31,7 @@ let drawn = null; // {lines, rows, cells}
 let tableCells = [];
 let back = null; // where the focus was when a question opened
 let held = false; // an arrow key held down: the slider speaks where it settles
+let lessonView = null; // lesson.js, once a lesson is opened
 
 const store = createStore(render);
 const player = createPlayer(store, { held: (k) => heldBy(store.get(), k) !== null, ask });
@@ -50,6 +52,7 @@ function render(state, before, action) {
       undoing: (entry) => undoOf(entry, store.get().statement.bytes),
     });
   }
+  if (lessonView && state.lesson !== before.lesson) lessonView.showLesson(state, before, { store, study, grade: gradeAnswer });
   if (state.shown) {
     const opened = showPredict(state, before, words.lastStep(state.shown.record));
     if (opened) {
@@ -219,8 +222,12 @@ async function study(bytes, predict) {
 }
 
 // The lessons are a module of their own (with their WebAssembly), loaded
-// only once a lesson is opened.
-const lessons = () => import('./lesson.js');
+// only once a lesson is opened; once loaded, it draws the store's lesson.
+const lessons = async () => {
+  lessonModule();
+  lessonView ??= await import('./lesson.js');
+  return lessonView;
+};
 
 function buildPrograms() {
   $('programs').replaceChildren(...info.programs.map(({ name, summary }, i) => {
@@ -389,11 +396,11 @@ function wire() {
   $('lesson-file').addEventListener('change', async (event) => {
     const [file] = event.target.files;
     if (!file) return;
-    const { showLesson, LONGEST } = await lessons();
+    const { lessonOpened, LONGEST } = await lessons();
     // One byte more than a lesson may have tells one too long.
     const bytes = new Uint8Array(await file.slice(0, LONGEST + 1).arrayBuffer());
     event.target.value = '';
-    await showLesson(bytes, file.name, study);
+    store.dispatch(await lessonOpened(bytes, file.name, openLesson));
     $('lesson').focus();
   });
   $('share').addEventListener('click', async () => {
@@ -471,7 +478,9 @@ async function start() {
   });
   $('version').textContent = info.version;
   const lesson = new URLSearchParams(location.search).get('lesson');
-  if (lesson !== null && !embedded()) lessons().then(({ fetchLesson }) => fetchLesson(lesson, study));
+  if (lesson !== null && !embedded()) {
+    lessons().then(async ({ lessonFetched }) => store.dispatch(await lessonFetched(lesson, openLesson)));
+  }
   const linked = linkedStatement();
   if (linked?.bytes) {
     await openLink(linked);

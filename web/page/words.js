@@ -203,3 +203,28 @@ export function notes(record) {
   }
   return found;
 }
+
+// A lesson's exercise graded: its verdict as the exercise shows it, right or
+// why not yet (the grader's words).
+export const answerVerdict = (result) => (result.solved ? 'Right: solved.' : `Not yet: ${result.detail}`);
+
+// An answer whose box could not be read into bytes, and is not graded.
+export const notChecked = (error) => `Not checked: ${error}.`;
+
+export const PROGRESS_RESET = 'Progress reset: every exercise is new again.';
+
+// Text as heard: the marks of code spans are not words.
+const spoken = (text) => text.replace(/`/g, '').trim().replace(/\.$/, '');
+
+// What is heard of an exercise checked: its title, then what its box shows.
+export const notCheckedHeard = (exercise, text) => `${spoken(exercise.title)}: ${text}`;
+
+// What is heard of an exercise graded: its title, the verdict, the
+// explanation once solved, and each hint the try opened, numbered from
+// `first` on.
+export function gradedHeard(exercise, result, opened, first) {
+  const said = [answerVerdict(result)];
+  if (result.solved && exercise.explanation) said.push(`Explanation: ${exercise.explanation}`);
+  opened.forEach((text, k) => said.push(`Hint ${first + k}: ${text}`));
+  return `${spoken(exercise.title)}: ${said.map(spoken).join('. ')}.`;
+}

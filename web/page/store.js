@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: MIT
 // The page's state in one place: the statement, the run on screen, the step
 // shown, predict mode, the undo history of the statement and the address
-// that follows them. Every change is a transition of reduce(), a pure
+// that follows them, and the lesson open with the learner's progress. Every change is a transition of reduce(), a pure
 // function; the page's modules change the state only by dispatching one,
 // and the page draws from the state it gets back.
 import { formatLink } from './link.js';
-import { lastStep } from './words.js';
+import { lastStep, answerVerdict, notChecked, notCheckedHeard, gradedHeard, PROGRESS_RESET } from './words.js';
+import { fresh } from './lesson-rules.js';
 
 const same = (a, b) => a.length === b.length && a.every((x, i) => x === b[i]);
 const hex = (bytes) => Array.from(bytes, (b) => b.toString(16).toUpperCase().padStart(2, '0')).join(' ');
@@ -22,8 +23,17 @@ export function initialState() {
     predict: noPredict,
     history: [], // the fixes that can be undone, the last one last: {before, after, put}
     note: '', // what the last fix or undo did
+    // The lesson open, {lesson, progress, verdicts, said, resets}, or
+    // {refused: {heading, text}}, a lesson that cannot be played and why.
+    // progress and verdicts are by exercise id: each exercise's
+    // {tries, failed, hints_open, solved, answer} and the verdict its last
+    // check shows, {text, mark}. said is what the last change has to tell,
+    // and resets counts the times the progress was reset.
+    lesson: null,
   };
 }
+
+const lessonWith = (state, change) => ({ ...state, lesson: { ...state.lesson, ...change } });
 
 // Undoing a fix over the statement as it is now: {bytes, said, keeps}.
 // Bytes a fix cut out (put: {at, removed}) go back where they were even
@@ -116,6 +126,41 @@ export function reduce(state, action) {
           score: { right: score.right + (action.verdict.right ? 1 : 0), asked: score.asked + 1 },
         },
       };
+    }
+    case 'lesson':
+      return {
+        ...state,
+        lesson: { lesson: action.lesson, progress: action.progress, verdicts: {}, said: action.note, resets: 0 },
+      };
+    case 'lesson-refused':
+      return { ...state, lesson: { refused: { heading: action.heading, text: action.text } } };
+    case 'lesson-not-checked': {
+      // The try does not count, and the mark of the verdict before stays.
+      const exercise = state.lesson.lesson.exercises[action.index];
+      const text = notChecked(action.error);
+      const verdict = { text, mark: state.lesson.verdicts[exercise.id]?.mark ?? '' };
+      return lessonWith(state, { verdicts: { ...state.lesson.verdicts, [exercise.id]: verdict }, said: notCheckedHeard(exercise, text) });
+    }
+    case 'lesson-graded': {
+      // A grade comes back after a wait: of the lesson still open only.
+      if (state.lesson?.lesson !== action.lesson) return state;
+      const { result } = action;
+      const exercise = action.lesson.exercises[action.index];
+      const one = state.lesson.progress[exercise.id];
+      const opened = exercise.hints.slice(one.hints_open, result.hints_open);
+      // The answer kept is the one that solved it, once solved.
+      const graded = { ...one, answer: one.solved ? one.answer : action.answer, tries: result.tries, failed: result.failed,
+        hints_open: result.hints_open, solved: result.done };
+      const verdict = { text: answerVerdict(result), mark: result.solved ? 'good' : 'bad' };
+      return lessonWith(state, {
+        progress: { ...state.lesson.progress, [exercise.id]: graded },
+        verdicts: { ...state.lesson.verdicts, [exercise.id]: verdict },
+        said: gradedHeard(exercise, result, opened, result.hints_open - opened.length + 1),
+      });
+    }
+    case 'lesson-reset': {
+      const progress = Object.fromEntries(state.lesson.lesson.exercises.map(({ id }) => [id, fresh()]));
+      return lessonWith(state, { progress, verdicts: {}, said: PROGRESS_RESET, resets: state.lesson.resets + 1 });
     }
     default:
       throw new Error(`no such transition: ${action.type}`);
