@@ -21,6 +21,7 @@
 #include "report/check_options.hpp"
 #include "report/checked.hpp"
 #include "report/diagnostics.hpp"
+#include "report/html_report.hpp"
 #include "report/input_path.hpp"
 #include "report/input_steps.hpp"
 #include "report/json_lines.hpp"
@@ -56,6 +57,7 @@ struct Run {
     bool run_colours;    // of the runs' output: as kelvash writes to a file
     std::string report;  // reused from input to input
     SarifLog sarif;      // written once every input is checked
+    HtmlCheckReport html;  // so too
     bool wanted = true;  // every input so far is as --expect asks
     // For the summary.
     long long inputs = 0;
@@ -127,6 +129,9 @@ void check(Run& run, Step& step)
             break;
         case ReportFormat::sarif:
             run.sarif.add(checked);
+            break;
+        case ReportFormat::html:
+            run.html.add(checked);
             break;
     }
     output_write(run.report);
@@ -299,9 +304,11 @@ int main(int argc, char** argv)
         case CommandLine::check:
             break;
     }
+    const std::string playground =
+        options.playground != nullptr ? options.playground : default_playground();
     if (options.lesson != nullptr) {
         return finish_output(PROGRAM, check_lesson(options.lesson, options.format, options.paths,
-                                                   options.follow_links));
+                                                   options.follow_links, playground));
     }
     // Thousands of inputs make many short lines: fewer, larger writes, but
     // a terminal sees each line as it comes.
@@ -314,7 +321,10 @@ int main(int argc, char** argv)
         colours = false;
     }
     const ConsoleRules file_rules = console_rules(false, nullptr, std::getenv("NO_COLOR"));
-    Run run{options, colours, file_rules.colours, {}, {}};
+    Run run{options, colours, file_rules.colours, {}, {}, HtmlCheckReport(playground)};
+    if (options.format == ReportFormat::html) {
+        keep_scan_steps(true);  // the step a link opens is found among them
+    }
 
     // One input needs no thread: it would only add to the start.
     const bool ahead = options.paths.size() > 1 || !options.lists.empty();
@@ -333,6 +343,11 @@ int main(int argc, char** argv)
     if (options.format == ReportFormat::sarif) {
         run.report.clear();
         run.sarif.write(KELVASH_VERSION, run.report);
+        output_write(run.report);
+    }
+    if (options.format == ReportFormat::html) {
+        run.report.clear();
+        run.html.write(run.report);
         output_write(run.report);
     }
     if (lists == Lists::usage_error) {

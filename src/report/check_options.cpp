@@ -23,8 +23,11 @@ const char* const CHECK_HELP =
     "  --format=FORMAT        text (default), json, github: GitHub Actions\n"
     "                         workflow commands (::error file=...) with the hints,\n"
     "                         or sarif: one SARIF 2.1.0 log of every input, for\n"
-    "                         code scanning; with --lesson, text, json, csv or\n"
-    "                         gradescope\n"
+    "                         code scanning, or html: one self-contained page, a\n"
+    "                         class report; with --lesson, text, json, csv,\n"
+    "                         gradescope or html\n"
+    "  --playground=URL       the playground the html report links to (default:\n"
+    "                         kelvash-playground.html of the package)\n"
     "  --summary              at the end, on standard error, how many inputs were\n"
     "                         checked, accepted, rejected and unreadable\n"
     "  --steps                with --json, the steps of the number scan too\n"
@@ -76,6 +79,7 @@ enum class Id {
     lesson,
     follow_links,
     column_unit,
+    playground,
     help,
     version,
     lsp
@@ -124,13 +128,14 @@ constexpr std::array<Word<ColourChoice>, 3> COLOUR_WORDS{{
     {"never", ColourChoice::never},
 }};
 
-constexpr std::array<Word<ReportFormat>, 6> FORMAT_WORDS{{
+constexpr std::array<Word<ReportFormat>, 7> FORMAT_WORDS{{
     {"text", ReportFormat::text},
     {"json", ReportFormat::json},
     {"github", ReportFormat::github},
     {"sarif", ReportFormat::sarif},
     {"csv", ReportFormat::csv},
     {"gradescope", ReportFormat::gradescope},
+    {"html", ReportFormat::html},
 }};
 
 constexpr std::array<Word<ColumnUnit>, 3> COLUMN_WORDS{{
@@ -139,9 +144,9 @@ constexpr std::array<Word<ColumnUnit>, 3> COLUMN_WORDS{{
     {"display", ColumnUnit::display},
 }};
 
-constexpr std::array<Spec, 17> SPECS{{
+constexpr std::array<Spec, 18> SPECS{{
     {"--json", Id::json, Takes::nothing},
-    {"--format", Id::format, Takes::value, "text, json, github, sarif, csv or gradescope"},
+    {"--format", Id::format, Takes::value, "text, json, github, sarif, csv, gradescope or html"},
     {"--steps", Id::steps, Takes::nothing},
     {"--summary", Id::summary, Takes::nothing},
     {"--color", Id::colour, Takes::optional_value},
@@ -154,6 +159,7 @@ constexpr std::array<Spec, 17> SPECS{{
     {"--lesson", Id::lesson, Takes::value, "a lesson file"},
     {"--follow-links", Id::follow_links, Takes::nothing},
     {"--column-unit", Id::column_unit, Takes::value, "byte, char or display"},
+    {"--playground", Id::playground, Takes::value, "the playground's address"},
     {"--help", Id::help, Takes::nothing},
     {"--version", Id::version, Takes::nothing},
     {"--lsp", Id::lsp, Takes::nothing},
@@ -271,6 +277,10 @@ CommandLine Reader::read()
         problem_ = "--steps goes with --json";
         return CommandLine::usage_error;
     }
+    if (options_.playground != nullptr && options_.format != ReportFormat::html) {
+        problem_ = "--playground goes with --format=html";
+        return CommandLine::usage_error;
+    }
     return lists_agree() && lesson_agrees() ? CommandLine::check : CommandLine::usage_error;
 }
 
@@ -288,7 +298,7 @@ bool Reader::lesson_agrees()
         return true;
     }
     if (options_.format == ReportFormat::github || options_.format == ReportFormat::sarif) {
-        problem_ = std::string("--lesson reports as text, json, csv or gradescope, not ") +
+        problem_ = std::string("--lesson reports as text, json, csv, gradescope or html, not ") +
                    (options_.format == ReportFormat::github ? "github" : "sarif");
         return false;
     }
@@ -469,6 +479,13 @@ bool Reader::take(const Spec& spec, std::string_view value, bool has_value)
             return true;
         case Id::column_unit:
             return pick("--column-unit", value, COLUMN_WORDS, options_.column_unit, problem_);
+        case Id::playground:
+            if (options_.playground != nullptr && std::string_view(options_.playground) != value) {
+                problem_ = "one --playground at a time";
+                return false;
+            }
+            options_.playground = value.data();
+            return true;
         case Id::help:
         case Id::version:
         case Id::lsp:

@@ -14,6 +14,7 @@
 #include "io/waiting_read.hpp"
 #include "lesson/grade.hpp"
 #include "lesson/lesson.hpp"
+#include "report/html_report.hpp"
 #include "report/input_path.hpp"
 #include "report/json_lines.hpp"
 #include "report/record_json.hpp"
@@ -114,8 +115,10 @@ void csv_field(std::string_view text, std::string& row)
 
 class Report {
    public:
-    Report(const Lesson& lesson, ReportFormat format, bool follow_links)
-        : lesson_(lesson), format_(format), follow_links_(follow_links)
+    Report(const Lesson& lesson, ReportFormat format, bool follow_links,
+           std::string_view playground)
+        : lesson_(lesson), format_(format), follow_links_(follow_links),
+          html_(lesson, std::string(playground))
     {
     }
 
@@ -153,6 +156,7 @@ class Report {
     std::string utf8_;
     std::vector<char> json_buffer_;
     int score_ = 0;
+    HtmlLessonReport html_;  // written once every student is graded
 };
 
 void Report::student(std::string_view folder)
@@ -160,6 +164,9 @@ void Report::student(std::string_view folder)
     const std::string_view name = student_of(folder);
     int solved = 0;
     const std::string inside(folder);
+    if (format_ == ReportFormat::html) {
+        html_.begin_student(name);
+    }
     for (const Exercise& exercise : lesson_.exercises) {
         const std::string path = inside + "/" + submission_file(lesson_, exercise);
         const Attempt attempt =
@@ -213,6 +220,9 @@ void Report::row(std::string_view student, const Exercise& exercise, std::string
             text_ += '\n';
             break;
         }
+        case ReportFormat::html:
+            html_.answer(exercise, attempt);
+            return;
         case ReportFormat::csv:
             if (!header_written_) {
                 text_ += "student,exercise,solved,fault,detail\n";
@@ -257,6 +267,11 @@ void Report::row(std::string_view student, const Exercise& exercise, std::string
 
 void Report::finish()
 {
+    if (format_ == ReportFormat::html) {
+        std::string page;
+        html_.write(page);
+        output_write(page);
+    }
     if (format_ == ReportFormat::gradescope) {
         output_write("\n], \"score\": " + std::to_string(score_) +
                      ", \"max_score\": " + std::to_string(lesson_.exercises.size()) + "}\n");
@@ -266,7 +281,8 @@ void Report::finish()
 }  // namespace
 
 int check_lesson(const char* lesson_path, ReportFormat format,
-                 const std::vector<const char*>& students, bool follow_links)
+                 const std::vector<const char*>& students, bool follow_links,
+                 std::string_view playground)
 {
     std::string text;
     if (!read_lesson(lesson_path, text)) {
@@ -293,7 +309,7 @@ int check_lesson(const char* lesson_path, ReportFormat format,
         output_write(said + "\n");
         return 0;
     }
-    Report report(lesson, format, follow_links);
+    Report report(lesson, format, follow_links, playground);
     bool all_folders = true;
     for (const char* student : students) {
         if (is_student_folder(student)) {
