@@ -100,7 +100,10 @@ void check(Run& run, Step& step)
         }
     }
     const RunResult result =
-        run_over(*checked.program, input, {.steps = run.options.steps, .colours = run.run_colours});
+        // The HTML report's links name a step, counted among the steps.
+        run_over(*checked.program, input,
+                 {.steps = run.options.steps || run.options.format == ReportFormat::html,
+                  .colours = run.run_colours});
     checked.status = result.status;
     checked.printed = result.printed;
 
@@ -322,9 +325,6 @@ int main(int argc, char** argv)
     }
     const ConsoleRules file_rules = console_rules(false, nullptr, std::getenv("NO_COLOR"));
     Run run{options, colours, file_rules.colours, {}, {}, HtmlCheckReport(playground)};
-    if (options.format == ReportFormat::html) {
-        keep_scan_steps(true);  // the step a link opens is found among them
-    }
 
     // One input needs no thread: it would only add to the start.
     const bool ahead = options.paths.size() > 1 || !options.lists.empty();
