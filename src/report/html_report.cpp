@@ -295,6 +295,21 @@ void bar(std::string& into, const std::array<Part, 3>& parts)
     into += "<rect class=\"frame\" x=\"0.5\" y=\"0.5\" width=\"201\" height=\"17\"/></svg>";
 }
 
+// What the bars' colours stand for, each by a swatch and its word.
+void legend(std::string& into, const std::array<const char*, 3>& words)
+{
+    static constexpr std::array<const char*, 3> KINDS{"solved", "tried", "none"};
+    into += "<p class=\"legend\">Each bar, from the left:";
+    for (std::size_t i = 0; i < KINDS.size(); ++i) {
+        into += i == 0 ? " " : ", ";
+        into += "<svg width=\"12\" height=\"12\" aria-hidden=\"true\"><rect class=\"";
+        into += KINDS[i];
+        into += "\" width=\"12\" height=\"12\"/></svg> ";
+        into += words[i];
+    }
+    into += ".</p>\n";
+}
+
 void count_cell(std::string& into, std::string_view name, long long count)
 {
     into += "<td class=\"n\" data-count=\"";
@@ -454,6 +469,7 @@ void HtmlCheckReport::write(std::string& into) const
                 {"tried", "rejected", rejected},
                 {"none", "unreadable", unreadable}}});
     into += "</td></tr></tbody>\n</table>\n";
+    legend(into, {"accepted", "rejected", "unreadable"});
     if (faults.empty()) {
         into += "<p>No fault found.</p>\n";
     } else {
@@ -596,7 +612,9 @@ void HtmlLessonReport::write(std::string& into) const
                     {"none", "not answered", none}}});
         into += "</td></tr>\n";
     }
-    into += "</tbody>\n</table>\n</div>\n<h2>Faults made most</h2>\n";
+    into += "</tbody>\n</table>\n</div>\n";
+    legend(into, {"solved", "tried, not solved", "not answered"});
+    into += "<h2>Faults made most</h2>\n";
     for (std::size_t e = 0; e < exercises; ++e) {
         const Exercise& exercise = lesson_.exercises[e];
         into += "<section data-exercise=\"" + escaped(exercise.id) + "\">\n<h3><code>" +
