@@ -57,7 +57,6 @@ struct Run {
     bool run_colours;    // of the runs' output: as kelvash writes to a file
     std::string report;  // reused from input to input
     SarifLog sarif;      // written once every input is checked
-    HtmlCheckReport html;  // so too
     bool wanted = true;  // every input so far is as --expect asks
     // For the summary.
     long long inputs = 0;
@@ -65,6 +64,8 @@ struct Run {
     long long rejected = 0;
     long long unreadable = 0;
     long long as_expected = 0;
+    // Written once every input is checked, as the SARIF log is.
+    HtmlCheckReport html{};
 };
 
 void check(Run& run, Step& step)
@@ -324,7 +325,8 @@ int main(int argc, char** argv)
         colours = false;
     }
     const ConsoleRules file_rules = console_rules(false, nullptr, std::getenv("NO_COLOR"));
-    Run run{options, colours, file_rules.colours, {}, {}, HtmlCheckReport(playground)};
+    Run run{options, colours, file_rules.colours, {}, {}};
+    run.html.set_playground(playground);
 
     // One input needs no thread: it would only add to the start.
     const bool ahead = options.paths.size() > 1 || !options.lists.empty();

@@ -129,8 +129,8 @@ std::string default_playground()
     if (length == 0 || length >= wide.size()) {
         return {};
     }
-    const int size = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(length),
-                                         nullptr, 0, nullptr, nullptr);
+    const int size = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(length), nullptr,
+                                         0, nullptr, nullptr);
     program.resize(static_cast<std::size_t>(size));
     WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(length), program.data(), size,
                         nullptr, nullptr);
@@ -168,7 +168,8 @@ std::string civil_date(long long days)
     const long long day_of_era = days - era * 146097;
     const long long year_of_era =
         (day_of_era - day_of_era / 1460 + day_of_era / 36524 - day_of_era / 146096) / 365;
-    const long long day_of_year = day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
+    const long long day_of_year =
+        day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
     const long long shifted_month = (5 * day_of_year + 2) / 153;
     const long long day = day_of_year - (153 * shifted_month + 2) / 5 + 1;
     const long long month = shifted_month < 10 ? shifted_month + 3 : shifted_month - 9;
@@ -232,9 +233,10 @@ constexpr const char* STYLE =
 
 void page_start(std::string& into, std::string_view title)
 {
-    into += "<!doctype html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
-            "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
-            "<meta name=\"color-scheme\" content=\"light dark\">\n<title>";
+    into +=
+        "<!doctype html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+        "<meta name=\"color-scheme\" content=\"light dark\">\n<title>";
     into += title;
     into += "</title>\n<style>";
     into += STYLE;
@@ -386,8 +388,9 @@ void fault_table_html(std::string& into, std::string_view caption,
 {
     into += "<table class=\"faults\">\n<caption>";
     into += caption;
-    into += "</caption>\n<thead><tr><th scope=\"col\">Fault</th><th scope=\"col\">What is "
-            "wrong</th><th scope=\"col\">Hint</th><th scope=\"col\">";
+    into +=
+        "</caption>\n<thead><tr><th scope=\"col\">Fault</th><th scope=\"col\">What is "
+        "wrong</th><th scope=\"col\">Hint</th><th scope=\"col\">";
     into += who;
     into += "</th></tr></thead>\n<tbody>\n";
     for (const auto& [code, count] : most_first(faults)) {
@@ -441,6 +444,33 @@ void HtmlCheckReport::add(const Checked& checked)
     inputs_.push_back(std::move(input));
 }
 
+void HtmlCheckReport::row(const Input& input, std::string& into) const
+{
+    into += "<tr><th scope=\"row\">" + escaped(input.shown) + "</th>";
+    if (input.unreadable) {
+        into += "<td class=\"none\" data-verdict=\"unreadable\">! unreadable</td>";
+    } else if (input.accepted) {
+        into += "<td class=\"solved\" data-verdict=\"accepted\">\xE2\x9C\x93 accepted</td>";
+    } else {
+        into += "<td class=\"tried\" data-verdict=\"rejected\">\xE2\x9C\x97 rejected</td>";
+    }
+    into += "<td>";
+    for (std::size_t i = 0; i < input.faults.size(); ++i) {
+        into += i == 0 ? "" : ", ";
+        const std::string code =
+            "<code>" + std::string(fault_info(input.faults[i]).code) + "</code>";
+        if (i == 0 && !input.hash.empty()) {
+            link(into, playground_, input.hash, code);
+        } else {
+            into += code;
+        }
+    }
+    if (!input.detail.empty()) {
+        into += "<span class=\"detail\">" + escaped(input.detail) + "</span>";
+    }
+    into += "</td></tr>\n";
+}
+
 void HtmlCheckReport::write(std::string& into) const
 {
     long long accepted = 0;
@@ -458,9 +488,10 @@ void HtmlCheckReport::write(std::string& into) const
     page_start(into, "Check report");
     into += "<p>" + plural(static_cast<long long>(inputs_.size()), "input", "inputs") +
             " checked.</p>\n<h2>At a glance</h2>\n";
-    into += "<table id=\"verdicts\">\n<caption>Inputs by verdict</caption>\n<thead><tr><th "
-            "scope=\"col\">Accepted</th><th scope=\"col\">Rejected</th><th "
-            "scope=\"col\">Unreadable</th><th scope=\"col\">Picture</th></tr></thead>\n<tbody><tr>";
+    into +=
+        "<table id=\"verdicts\">\n<caption>Inputs by verdict</caption>\n<thead><tr><th "
+        "scope=\"col\">Accepted</th><th scope=\"col\">Rejected</th><th "
+        "scope=\"col\">Unreadable</th><th scope=\"col\">Picture</th></tr></thead>\n<tbody><tr>";
     count_cell(into, "accepted", accepted);
     count_cell(into, "rejected", rejected);
     count_cell(into, "unreadable", unreadable);
@@ -478,32 +509,11 @@ void HtmlCheckReport::write(std::string& into) const
     }
     into += "<h2>Inputs</h2>\n";
     wide_start(into, "Inputs");
-    into += "<table id=\"inputs\">\n<thead><tr><th scope=\"col\">Input</th><th "
-            "scope=\"col\">Verdict</th><th scope=\"col\">Faults</th></tr></thead>\n<tbody>\n";
+    into +=
+        "<table id=\"inputs\">\n<thead><tr><th scope=\"col\">Input</th><th "
+        "scope=\"col\">Verdict</th><th scope=\"col\">Faults</th></tr></thead>\n<tbody>\n";
     for (const Input& input : inputs_) {
-        into += "<tr><th scope=\"row\">" + escaped(input.shown) + "</th>";
-        if (input.unreadable) {
-            into += "<td class=\"none\" data-verdict=\"unreadable\">! unreadable</td>";
-        } else if (input.accepted) {
-            into += "<td class=\"solved\" data-verdict=\"accepted\">\xE2\x9C\x93 accepted</td>";
-        } else {
-            into += "<td class=\"tried\" data-verdict=\"rejected\">\xE2\x9C\x97 rejected</td>";
-        }
-        into += "<td>";
-        for (std::size_t i = 0; i < input.faults.size(); ++i) {
-            into += i == 0 ? "" : ", ";
-            const std::string code =
-                "<code>" + std::string(fault_info(input.faults[i]).code) + "</code>";
-            if (i == 0 && !input.hash.empty()) {
-                link(into, playground_, input.hash, code);
-            } else {
-                into += code;
-            }
-        }
-        if (!input.detail.empty()) {
-            into += "<span class=\"detail\">" + escaped(input.detail) + "</span>";
-        }
-        into += "</td></tr>\n";
+        row(input, into);
     }
     into += "</tbody>\n</table>\n</div>\n";
     page_end(into);
@@ -568,22 +578,16 @@ void HtmlLessonReport::answer(const Exercise& exercise, const Attempt& attempt)
     students_.back().answers.push_back(std::move(answer));
 }
 
-void HtmlLessonReport::write(std::string& into) const
+void HtmlLessonReport::glance(Counts& counts, std::string& into) const
 {
-    const std::string title = escaped(lesson_.title);
-    page_start(into, "Class report: " + title);
     const std::size_t exercises = lesson_.exercises.size();
-    into += "<p>" + plural(static_cast<long long>(students_.size()), "student", "students") +
-            ", " + plural(static_cast<long long>(exercises), "exercise", "exercises") +
-            " (lesson <code>" + escaped(lesson_.id) + "</code>, version " +
-            escaped(lesson_.version) + ").</p>\n<h2>Exercises at a glance</h2>\n";
+    into += "<h2>Exercises at a glance</h2>\n";
     wide_start(into, "Exercises at a glance");
-    into += "<table id=\"exercises\">\n<thead><tr><th scope=\"col\">Exercise</th><th "
-            "scope=\"col\">Kind</th><th scope=\"col\">Solved</th><th scope=\"col\">Tried, not "
-            "solved</th><th scope=\"col\">Not answered</th><th "
-            "scope=\"col\">Picture</th></tr></thead>\n<tbody>\n";
-    std::vector<std::map<std::string, long long>> faults(exercises);
-    std::vector<std::map<std::string, long long>> totals(exercises);
+    into +=
+        "<table id=\"exercises\">\n<thead><tr><th scope=\"col\">Exercise</th><th "
+        "scope=\"col\">Kind</th><th scope=\"col\">Solved</th><th scope=\"col\">Tried, not "
+        "solved</th><th scope=\"col\">Not answered</th><th "
+        "scope=\"col\">Picture</th></tr></thead>\n<tbody>\n";
     for (std::size_t e = 0; e < exercises; ++e) {
         const Exercise& exercise = lesson_.exercises[e];
         long long solved = 0;
@@ -593,10 +597,10 @@ void HtmlLessonReport::write(std::string& into) const
             solved += answer.solved ? 1 : 0;
             tried += !answer.solved && answer.answered ? 1 : 0;
             if (!answer.solved && answer.answered) {
-                faults[e][answer.fault] += 1;
+                counts.faults[e][answer.fault] += 1;
             }
             if (!answer.wrong_total.empty()) {
-                totals[e][answer.wrong_total] += 1;
+                counts.totals[e][answer.wrong_total] += 1;
             }
         }
         const long long none = static_cast<long long>(students_.size()) - solved - tried;
@@ -614,22 +618,28 @@ void HtmlLessonReport::write(std::string& into) const
     }
     into += "</tbody>\n</table>\n</div>\n";
     legend(into, {"solved", "tried, not solved", "not answered"});
+}
+
+void HtmlLessonReport::faults_made(const Counts& counts, std::string& into) const
+{
+    const std::size_t exercises = lesson_.exercises.size();
     into += "<h2>Faults made most</h2>\n";
     for (std::size_t e = 0; e < exercises; ++e) {
         const Exercise& exercise = lesson_.exercises[e];
         into += "<section data-exercise=\"" + escaped(exercise.id) + "\">\n<h3><code>" +
                 escaped(exercise.id) + "</code> " + escaped(exercise.title) + "</h3>\n";
-        if (faults[e].empty()) {
+        if (counts.faults[e].empty()) {
             into += "<p>No fault: every answer given solves it.</p>\n";
         } else {
-            fault_table_html(into, "Faults, not counting answers not given", faults[e], &exercise,
-                             "Students");
+            fault_table_html(into, "Faults, not counting answers not given", counts.faults[e],
+                             &exercise, "Students");
         }
-        if (!totals[e].empty()) {
-            into += "<table class=\"totals\">\n<caption>Wrong totals given most</caption>\n"
-                    "<thead><tr><th scope=\"col\">Total given</th><th "
-                    "scope=\"col\">Students</th></tr></thead>\n<tbody>\n";
-            for (const auto& [total, count] : most_first(totals[e])) {
+        if (!counts.totals[e].empty()) {
+            into +=
+                "<table class=\"totals\">\n<caption>Wrong totals given most</caption>\n"
+                "<thead><tr><th scope=\"col\">Total given</th><th "
+                "scope=\"col\">Students</th></tr></thead>\n<tbody>\n";
+            for (const auto& [total, count] : most_first(counts.totals[e])) {
                 into += "<tr><th scope=\"row\">" + escaped(total) + "</th>";
                 count_cell(into, "total", count);
                 into += "</tr>\n";
@@ -638,6 +648,24 @@ void HtmlLessonReport::write(std::string& into) const
         }
         into += "</section>\n";
     }
+}
+
+void HtmlLessonReport::cell(const Answer& answer, std::string& into) const
+{
+    if (answer.solved) {
+        into += "<td class=\"solved\" data-verdict=\"solved\">\xE2\x9C\x93 solved</td>";
+    } else if (!answer.answered) {
+        into += "<td class=\"none\" data-verdict=\"none\">\xE2\x80\x93 not answered</td>";
+    } else {
+        into += "<td data-verdict=\"tried\"><span class=\"tried\">\xE2\x9C\x97 tried:</span> ";
+        link(into, playground_, answer.hash, "<code>" + escaped(answer.fault) + "</code>");
+        into += "<span class=\"detail\">" + escaped(answer.detail) + "</span></td>";
+    }
+}
+
+void HtmlLessonReport::students_table(std::string& into) const
+{
+    const std::size_t exercises = lesson_.exercises.size();
     into += "<h2>Students</h2>\n";
     wide_start(into, "Students");
     into += "<table id=\"students\">\n<thead><tr><th scope=\"col\">Student</th>";
@@ -650,22 +678,26 @@ void HtmlLessonReport::write(std::string& into) const
         long long solved = 0;
         for (const Answer& answer : student.answers) {
             solved += answer.solved ? 1 : 0;
-            if (answer.solved) {
-                into += "<td class=\"solved\" data-verdict=\"solved\">\xE2\x9C\x93 solved</td>";
-                continue;
-            }
-            if (!answer.answered) {
-                into += "<td class=\"none\" data-verdict=\"none\">\xE2\x80\x93 not answered</td>";
-                continue;
-            }
-            into += "<td data-verdict=\"tried\"><span class=\"tried\">\xE2\x9C\x97 tried:</span> ";
-            link(into, playground_, answer.hash, "<code>" + escaped(answer.fault) + "</code>");
-            into += "<span class=\"detail\">" + escaped(answer.detail) + "</span></td>";
+            cell(answer, into);
         }
         into += "<td class=\"n\">" + std::to_string(solved) + " of " + std::to_string(exercises) +
                 "</td></tr>\n";
     }
     into += "</tbody>\n</table>\n</div>\n";
+}
+
+void HtmlLessonReport::write(std::string& into) const
+{
+    const std::string title = escaped(lesson_.title);
+    page_start(into, "Class report: " + title);
+    const std::size_t exercises = lesson_.exercises.size();
+    into += "<p>" + plural(static_cast<long long>(students_.size()), "student", "students") + ", " +
+            plural(static_cast<long long>(exercises), "exercise", "exercises") + " (lesson <code>" +
+            escaped(lesson_.id) + "</code>, version " + escaped(lesson_.version) + ").</p>\n";
+    Counts counts(exercises);
+    glance(counts, into);
+    faults_made(counts, into);
+    students_table(into);
     if (progress_ != nullptr) {
         append_progress_section(into, *progress_, lesson_, playground_);
     }
@@ -699,16 +731,18 @@ void append_progress_section(std::string& into, const ProgressRead& progress, co
                 learner.exercises.begin(), learner.exercises.end(),
                 [&exercise](const ExerciseProgress& p) { return p.exercise == exercise.id; });
             if (row == learner.exercises.end()) {
-                into += "<td class=\"none\" data-verdict=\"none\">\xE2\x80\x93 not in the "
-                        "export</td>";
+                into +=
+                    "<td class=\"none\" data-verdict=\"none\">\xE2\x80\x93 not in the "
+                    "export</td>";
                 continue;
             }
             into += row->solved ? "<td data-verdict=\"solved\"><span class=\"solved\">\xE2\x9C\x93 "
                                   "solved</span>"
                                 : "<td data-verdict=\"tried\"><span class=\"tried\">\xE2\x9C\x97 "
                                   "not solved</span>";
-            into += "<span class=\"detail\">" + plural(static_cast<long long>(row->tries), "try", "tries") +
-                    ", " + plural(static_cast<long long>(row->hints_used), "hint", "hints") + "</span>";
+            into += "<span class=\"detail\">" +
+                    plural(static_cast<long long>(row->tries), "try", "tries") + ", " +
+                    plural(static_cast<long long>(row->hints_used), "hint", "hints") + "</span>";
             if (!row->answer.empty()) {
                 PlaygroundRun run;
                 run.bytes = exercise.kind == ExerciseKind::predict ? exercise.file : row->answer;

@@ -7,6 +7,7 @@
 // playground, in the page's own link format, at the step that matters.
 #pragma once
 
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,7 +58,10 @@ std::string source_date();
 // code and a row per input.
 class HtmlCheckReport {
    public:
-    explicit HtmlCheckReport(std::string playground) : playground_(std::move(playground)) {}
+    void set_playground(std::string_view playground)
+    {
+        playground_ = playground;
+    }
     // Adds the run that just ended.
     void add(const Checked& checked);
     void write(std::string& into) const;
@@ -72,6 +76,8 @@ class HtmlCheckReport {
         std::string detail;         // the first diagnosis's message
         std::string hash;           // the playground's link; empty for none
     };
+    void row(const Input& input, std::string& into) const;
+
     std::string playground_;
     std::vector<Input> inputs_;
 };
@@ -106,6 +112,16 @@ class HtmlLessonReport {
         std::string name;
         std::vector<Answer> answers;
     };
+    // Per exercise, the faults of the answers given and the wrong totals.
+    struct Counts {
+        explicit Counts(std::size_t exercises) : faults(exercises), totals(exercises) {}
+        std::vector<std::map<std::string, long long>> faults;
+        std::vector<std::map<std::string, long long>> totals;
+    };
+    void glance(Counts& counts, std::string& into) const;
+    void faults_made(const Counts& counts, std::string& into) const;
+    void students_table(std::string& into) const;
+    void cell(const Answer& answer, std::string& into) const;
     const Lesson& lesson_;
     std::string playground_;
     std::vector<Student> students_;

@@ -117,7 +117,9 @@ class Report {
    public:
     Report(const Lesson& lesson, ReportFormat format, bool follow_links,
            std::string_view playground)
-        : lesson_(lesson), format_(format), follow_links_(follow_links),
+        : lesson_(lesson),
+          format_(format),
+          follow_links_(follow_links),
           html_(lesson, std::string(playground))
     {
     }
