@@ -245,6 +245,7 @@ class Reader {
     bool expect(const Spec& spec, std::string_view value);
     bool lists_agree();
     bool lesson_agrees();
+    bool one_at_a_time(const char*& given, std::string_view value, const char* option);
 
     int argc_;
     char** argv_;
@@ -428,6 +429,17 @@ bool Reader::expect(const Spec& spec, std::string_view value)
     return true;
 }
 
+// An option naming one file or address: given again, it must name the same.
+bool Reader::one_at_a_time(const char*& given, std::string_view value, const char* option)
+{
+    if (given != nullptr && std::string_view(given) != value) {
+        problem_ = std::string("one ") + option + " at a time";
+        return false;
+    }
+    given = value.data();
+    return true;
+}
+
 bool Reader::take(const Spec& spec, std::string_view value, bool has_value)
 {
     switch (spec.id) {
@@ -471,21 +483,11 @@ bool Reader::take(const Spec& spec, std::string_view value, bool has_value)
             options_.lists.push_back({value.data(), spec.id == Id::files0_from ? '\0' : '\n'});
             return true;
         case Id::lesson:
-            if (options_.lesson != nullptr && std::string_view(options_.lesson) != value) {
-                problem_ = "one --lesson at a time";
-                return false;
-            }
-            options_.lesson = value.data();
-            return true;
+            return one_at_a_time(options_.lesson, value, "--lesson");
         case Id::column_unit:
             return pick("--column-unit", value, COLUMN_WORDS, options_.column_unit, problem_);
         case Id::playground:
-            if (options_.playground != nullptr && std::string_view(options_.playground) != value) {
-                problem_ = "one --playground at a time";
-                return false;
-            }
-            options_.playground = value.data();
-            return true;
+            return one_at_a_time(options_.playground, value, "--playground");
         case Id::help:
         case Id::version:
         case Id::lsp:

@@ -265,6 +265,7 @@ void wide_start(std::string& into, std::string_view label)
 
 struct Part {
     const char* kind;  // the class: solved, tried, none
+    const char* name;  // of its count, data-count
     const char* word;
     long long count;
 };
@@ -317,6 +318,17 @@ void count_cell(std::string& into, std::string_view name, long long count)
     into += "<td class=\"n\" data-count=\"";
     into += name;
     into += "\">" + std::to_string(count) + "</td>";
+}
+
+// The three counts, each in its cell, and their bar in the next.
+void counts_and_bar(std::string& into, const std::array<Part, 3>& parts)
+{
+    for (const Part& part : parts) {
+        count_cell(into, part.name, part.count);
+    }
+    into += "<td>";
+    bar(into, parts);
+    into += "</td>";
 }
 
 void link(std::string& into, std::string_view playground, std::string_view hash,
@@ -402,6 +414,28 @@ void fault_table_html(std::string& into, std::string_view caption,
         into += "</tr>\n";
     }
     into += "</tbody>\n</table>\n";
+}
+
+// A table of a row per person and a column per exercise, up to its body;
+// `last`, when not empty, heads one column more.
+void table_per_exercise(std::string& into, const Lesson& lesson, std::string_view id,
+                        std::string_view label, std::string_view who, std::string_view last)
+{
+    wide_start(into, label);
+    into += "<table id=\"";
+    into += id;
+    into += "\">\n<thead><tr><th scope=\"col\">";
+    into += who;
+    into += "</th>";
+    for (const Exercise& exercise : lesson.exercises) {
+        into += "<th scope=\"col\"><code>" + escaped(exercise.id) + "</code></th>";
+    }
+    if (!last.empty()) {
+        into += "<th scope=\"col\">";
+        into += last;
+        into += "</th>";
+    }
+    into += "</tr></thead>\n<tbody>\n";
 }
 
 std::string plural(long long count, std::string_view one, std::string_view many)
@@ -492,14 +526,10 @@ void HtmlCheckReport::write(std::string& into) const
         "<table id=\"verdicts\">\n<caption>Inputs by verdict</caption>\n<thead><tr><th "
         "scope=\"col\">Accepted</th><th scope=\"col\">Rejected</th><th "
         "scope=\"col\">Unreadable</th><th scope=\"col\">Picture</th></tr></thead>\n<tbody><tr>";
-    count_cell(into, "accepted", accepted);
-    count_cell(into, "rejected", rejected);
-    count_cell(into, "unreadable", unreadable);
-    into += "<td>";
-    bar(into, {{{"solved", "accepted", accepted},
-                {"tried", "rejected", rejected},
-                {"none", "unreadable", unreadable}}});
-    into += "</td></tr></tbody>\n</table>\n";
+    counts_and_bar(into, {{{"solved", "accepted", "accepted", accepted},
+                           {"tried", "rejected", "rejected", rejected},
+                           {"none", "unreadable", "unreadable", unreadable}}});
+    into += "</tr></tbody>\n</table>\n";
     legend(into, {"accepted", "rejected", "unreadable"});
     if (faults.empty()) {
         into += "<p>No fault found.</p>\n";
@@ -607,14 +637,10 @@ void HtmlLessonReport::glance(Counts& counts, std::string& into) const
         into += "<tr data-exercise=\"" + escaped(exercise.id) + "\"><th scope=\"row\"><code>" +
                 escaped(exercise.id) + "</code> " + escaped(exercise.title) + "</th><td>" +
                 kind_name(exercise.kind) + "</td>";
-        count_cell(into, "solved", solved);
-        count_cell(into, "tried", tried);
-        count_cell(into, "none", none);
-        into += "<td>";
-        bar(into, {{{"solved", "solved", solved},
-                    {"tried", "tried, not solved", tried},
-                    {"none", "not answered", none}}});
-        into += "</td></tr>\n";
+        counts_and_bar(into, {{{"solved", "solved", "solved", solved},
+                               {"tried", "tried", "tried, not solved", tried},
+                               {"none", "none", "not answered", none}}});
+        into += "</tr>\n";
     }
     into += "</tbody>\n</table>\n</div>\n";
     legend(into, {"solved", "tried, not solved", "not answered"});
@@ -667,12 +693,7 @@ void HtmlLessonReport::students_table(std::string& into) const
 {
     const std::size_t exercises = lesson_.exercises.size();
     into += "<h2>Students</h2>\n";
-    wide_start(into, "Students");
-    into += "<table id=\"students\">\n<thead><tr><th scope=\"col\">Student</th>";
-    for (const Exercise& exercise : lesson_.exercises) {
-        into += "<th scope=\"col\"><code>" + escaped(exercise.id) + "</code></th>";
-    }
-    into += "<th scope=\"col\">Solved</th></tr></thead>\n<tbody>\n";
+    table_per_exercise(into, lesson_, "students", "Students", "Student", "Solved");
     for (const Student& student : students_) {
         into += "<tr><th scope=\"row\">" + escaped(student.name) + "</th>";
         long long solved = 0;
@@ -718,12 +739,7 @@ void append_progress_section(std::string& into, const ProgressRead& progress, co
         }
         into += "</ul>\n";
     }
-    wide_start(into, "Learners' own progress");
-    into += "<table id=\"progress\">\n<thead><tr><th scope=\"col\">Learner</th>";
-    for (const Exercise& exercise : lesson.exercises) {
-        into += "<th scope=\"col\"><code>" + escaped(exercise.id) + "</code></th>";
-    }
-    into += "</tr></thead>\n<tbody>\n";
+    table_per_exercise(into, lesson, "progress", "Learners&#39; own progress", "Learner", "");
     for (const LearnerProgress& learner : progress.learners) {
         into += "<tr><th scope=\"row\">" + escaped(learner.learner) + "</th>";
         for (const Exercise& exercise : lesson.exercises) {
