@@ -545,6 +545,8 @@ Fix replace(std::string title, int start, int end, std::string insert)
     return fix;
 }
 
+}  // namespace
+
 void append_utf8(std::string& into, unsigned code)
 {
     if (code < 0x80) {
@@ -563,8 +565,6 @@ void append_utf8(std::string& into, unsigned code)
         into += static_cast<char>(0x80 | (code & 0x3FU));
     }
 }
-
-}  // namespace
 
 std::string from_utf16(std::string_view bytes, bool big_endian)
 {

@@ -64,6 +64,9 @@ const FaultInfo& fault_info(Fault fault);
 // UTF-8; a lone surrogate or an odd last byte becomes U+FFFD.
 std::string from_utf16(std::string_view bytes, bool big_endian);
 
+// Appends the code point `code` (at most U+10FFFF, not a surrogate) as UTF-8.
+void append_utf8(std::string& into, unsigned code);
+
 // The rejection a diagnosis explains, as the record names it ("cannot open",
 // "too long", "keyword missing", ...), or an expectation that was not met.
 enum class Reason : std::uint8_t {

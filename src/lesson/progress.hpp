@@ -26,13 +26,18 @@ struct ExerciseProgress {
 // One learner's export, named by its file less the extension.
 struct LearnerProgress {
     std::string learner;
-    std::vector<ExerciseProgress> exercises;  // in the file's order
+    // One per exercise of the lesson, in the lesson's order: a file that
+    // lacks one, or has one twice, is a problem and no learner.
+    std::vector<ExerciseProgress> exercises;
 };
 
 struct ProgressRead {
     std::vector<LearnerProgress> learners;  // in the files' name order
-    // "FILE: why", one for each file that could not be used (and one for the
-    // folder itself when it cannot be listed), in name order.
+    // "PATH: why", PATH the folder joined with the file's name, one for each
+    // file that could not be used, in name order; or "FOLDER: why", one, for
+    // a folder that cannot be listed or holds no export. The why is ASCII (a
+    // value quoted from a file has its other bytes as \xHH); the names are
+    // the file system's bytes, UTF-8 or not.
     std::vector<std::string> problems;
 };
 

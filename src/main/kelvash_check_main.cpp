@@ -311,8 +311,9 @@ int main(int argc, char** argv)
     const std::string playground =
         options.playground != nullptr ? options.playground : default_playground();
     if (options.lesson != nullptr) {
-        return finish_output(PROGRAM, check_lesson(options.lesson, options.format, options.paths,
-                                                   options.follow_links, playground));
+        return finish_output(PROGRAM,
+                             check_lesson(options.lesson, options.format, options.paths,
+                                          options.follow_links, playground, options.progress));
     }
     // Thousands of inputs make many short lines: fewer, larger writes, but
     // a terminal sees each line as it comes.

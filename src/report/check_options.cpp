@@ -42,6 +42,10 @@ const char* const CHECK_HELP =
     "  --lesson=FILE          grade each PATH, a student's folder, against the lesson\n"
     "                         FILE (docs/lessons.md); alone, check the lesson.\n"
     "                         --format=gradescope: results.json of one folder\n"
+    "  --progress=FOLDER      with --lesson, the learners' own progress too: the\n"
+    "                         playground's exports in FOLDER, a .json or .csv file\n"
+    "                         per learner, for --format=html (never shortened:\n"
+    "                         --prog is --program)\n"
     "  --follow-links         read a folder's tf.txt, or a student's answer, that is\n"
     "                         a link to a file outside the folder (by default it is\n"
     "                         refused: link-outside-folder)\n"
@@ -77,6 +81,7 @@ enum class Id {
     files_from,
     files0_from,
     lesson,
+    progress,
     follow_links,
     column_unit,
     playground,
@@ -144,7 +149,7 @@ constexpr std::array<Word<ColumnUnit>, 3> COLUMN_WORDS{{
     {"display", ColumnUnit::display},
 }};
 
-constexpr std::array<Spec, 18> SPECS{{
+constexpr std::array<Spec, 19> SPECS{{
     {"--json", Id::json, Takes::nothing},
     {"--format", Id::format, Takes::value, "text, json, github, sarif, csv, gradescope or html"},
     {"--steps", Id::steps, Takes::nothing},
@@ -157,6 +162,7 @@ constexpr std::array<Spec, 18> SPECS{{
     {"--files-from", Id::files_from, Takes::value, "a file of paths, or - for standard input"},
     {"--files0-from", Id::files0_from, Takes::value, "a file of paths, or - for standard input"},
     {"--lesson", Id::lesson, Takes::value, "a lesson file"},
+    {"--progress", Id::progress, Takes::value, "a folder of progress exports"},
     {"--follow-links", Id::follow_links, Takes::nothing},
     {"--column-unit", Id::column_unit, Takes::value, "byte, char or display"},
     {"--playground", Id::playground, Takes::value, "the playground's address"},
@@ -164,6 +170,13 @@ constexpr std::array<Spec, 18> SPECS{{
     {"--version", Id::version, Takes::nothing},
     {"--lsp", Id::lsp, Takes::nothing},
 }};
+
+// Whether a lesson's report in `format` shows the learners' own progress
+// (--progress): the HTML report alone has room for it.
+bool shows_progress(ReportFormat format)
+{
+    return format == ReportFormat::html;
+}
 
 bool starts_with(std::string_view text, std::string_view prefix)
 {
@@ -203,7 +216,10 @@ const Spec* find_spec(std::string_view name, std::string_view arg, std::string& 
     bool ambiguous = false;
     if (starts_with(name, "--") && name.size() > 2) {
         for (const Spec& spec : SPECS) {
-            if (!starts_with(spec.name, name) || (found != nullptr && found->id == spec.id)) {
+            // --progress came after --program, whose shortenings (--prog)
+            // stay its own: it is taken only in full.
+            if (spec.id == Id::progress || !starts_with(spec.name, name) ||
+                (found != nullptr && found->id == spec.id)) {
                 continue;
             }
             ambiguous = found != nullptr;
@@ -289,6 +305,14 @@ CommandLine Reader::read()
 // Gradescope's results.json; csv and gradescope are only a lesson's.
 bool Reader::lesson_agrees()
 {
+    if (options_.progress != nullptr && options_.lesson == nullptr) {
+        problem_ = "--progress goes with --lesson";
+        return false;
+    }
+    if (options_.progress != nullptr && !shows_progress(options_.format)) {
+        problem_ = "--progress goes with --format=html";
+        return false;
+    }
     const bool lesson_format =
         options_.format == ReportFormat::csv || options_.format == ReportFormat::gradescope;
     if (options_.lesson == nullptr) {
@@ -484,6 +508,12 @@ bool Reader::take(const Spec& spec, std::string_view value, bool has_value)
             return true;
         case Id::lesson:
             return one_at_a_time(options_.lesson, value, "--lesson");
+        case Id::progress:
+            if (value.empty()) {
+                problem_ = "--progress needs a folder name, not an empty one";
+                return false;
+            }
+            return one_at_a_time(options_.progress, value, "--progress");
         case Id::column_unit:
             return pick("--column-unit", value, COLUMN_WORDS, options_.column_unit, problem_);
         case Id::playground:

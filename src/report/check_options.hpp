@@ -37,6 +37,9 @@ struct CheckOptions {
     std::vector<PathListSource> lists;          // as given, in order
     // --lesson: the paths are students' folders, graded against it.
     const char* lesson = nullptr;
+    // --progress: a folder of the learners' own exports from the playground,
+    // one per learner, shown beside the grades (lesson/progress.hpp).
+    const char* progress = nullptr;
     // --follow-links: a file picked inside a folder (a folder's tf.txt, a
     // student's answer) is read where a link leads, out of the folder too.
     bool follow_links = false;

@@ -725,6 +725,60 @@ void HtmlLessonReport::write(std::string& into) const
     page_end(into);
 }
 
+namespace {
+
+// An answer a learner exported: a prediction as its text, beside the
+// exercise's statement in predict mode; a statement as a link to its bytes.
+void exported_answer(std::string& into, const Exercise& exercise, const std::string& answer,
+                     std::string_view playground)
+{
+    PlaygroundRun run;
+    run.bytes = answer;
+    if (exercise.kind == ExerciseKind::predict) {
+        into += "<span class=\"detail\">answered <q>" + escaped(answer) + "</q></span>";
+        run.bytes = exercise.file;
+        run.predict = true;
+        if (exercise.question == Question::step) {
+            run.step = exercise.step - 1;
+        }
+    }
+    link(into, playground, playground_hash(run),
+         exercise.kind == ExerciseKind::predict ? "the statement" : "the answer");
+}
+
+// Per exercise, over every export: how many learners solved it, and the
+// tries and hints they used in all.
+void progress_totals(std::string& into, const ProgressRead& progress, const Lesson& lesson)
+{
+    into +=
+        "<table id=\"progress-totals\">\n<caption>Per exercise, over the exports</caption>\n"
+        "<thead><tr><th scope=\"col\">Exercise</th><th scope=\"col\">Solved by</th><th "
+        "scope=\"col\">Tries</th><th scope=\"col\">Hints used</th></tr></thead>\n<tbody>\n";
+    for (const Exercise& exercise : lesson.exercises) {
+        long long solved = 0;
+        unsigned long long tries = 0;
+        unsigned long long hints = 0;
+        for (const LearnerProgress& learner : progress.learners) {
+            for (const ExerciseProgress& row : learner.exercises) {
+                if (row.exercise == exercise.id) {
+                    solved += row.solved ? 1 : 0;
+                    tries += row.tries;
+                    hints += row.hints_used;
+                }
+            }
+        }
+        into += "<tr data-exercise=\"" + escaped(exercise.id) + "\"><th scope=\"row\"><code>" +
+                escaped(exercise.id) + "</code></th>";
+        count_cell(into, "solved", solved);
+        into += "<td class=\"n\" data-count=\"tries\">" + std::to_string(tries) +
+                "</td><td class=\"n\" data-count=\"hints\">" + std::to_string(hints) +
+                "</td></tr>\n";
+    }
+    into += "</tbody>\n</table>\n";
+}
+
+}  // namespace
+
 void append_progress_section(std::string& into, const ProgressRead& progress, const Lesson& lesson,
                              std::string_view playground)
 {
@@ -739,6 +793,7 @@ void append_progress_section(std::string& into, const ProgressRead& progress, co
         }
         into += "</ul>\n";
     }
+    progress_totals(into, progress, lesson);
     table_per_exercise(into, lesson, "progress", "Learners&#39; own progress", "Learner", "");
     for (const LearnerProgress& learner : progress.learners) {
         into += "<tr><th scope=\"row\">" + escaped(learner.learner) + "</th>";
@@ -752,18 +807,21 @@ void append_progress_section(std::string& into, const ProgressRead& progress, co
                     "export</td>";
                 continue;
             }
-            into += row->solved ? "<td data-verdict=\"solved\"><span class=\"solved\">\xE2\x9C\x93 "
-                                  "solved</span>"
-                                : "<td data-verdict=\"tried\"><span class=\"tried\">\xE2\x9C\x97 "
-                                  "not solved</span>";
+            if (row->solved) {
+                into +=
+                    "<td data-verdict=\"solved\"><span class=\"solved\">\xE2\x9C\x93 solved</span>";
+            } else if (row->tries > 0) {
+                into +=
+                    "<td data-verdict=\"tried\"><span class=\"tried\">\xE2\x9C\x97 tried</span>";
+            } else {
+                into +=
+                    "<td data-verdict=\"none\"><span class=\"none\">\xE2\x80\x93 not tried</span>";
+            }
             into += "<span class=\"detail\">" +
                     plural(static_cast<long long>(row->tries), "try", "tries") + ", " +
                     plural(static_cast<long long>(row->hints_used), "hint", "hints") + "</span>";
             if (!row->answer.empty()) {
-                PlaygroundRun run;
-                run.bytes = exercise.kind == ExerciseKind::predict ? exercise.file : row->answer;
-                run.predict = exercise.kind == ExerciseKind::predict;
-                link(into, playground, playground_hash(run), "the answer");
+                exported_answer(into, exercise, row->answer, playground);
             }
             into += "</td>";
         }

@@ -14,6 +14,7 @@
 #include "io/waiting_read.hpp"
 #include "lesson/grade.hpp"
 #include "lesson/lesson.hpp"
+#include "lesson/progress.hpp"
 #include "report/html_report.hpp"
 #include "report/input_path.hpp"
 #include "report/json_lines.hpp"
@@ -129,6 +130,10 @@ class Report {
     bool all_solved() const
     {
         return all_solved_;
+    }
+    void set_progress(const ProgressRead& progress)
+    {
+        html_.set_progress(progress);
     }
 
    private:
@@ -284,7 +289,7 @@ void Report::finish()
 
 int check_lesson(const char* lesson_path, ReportFormat format,
                  const std::vector<const char*>& students, bool follow_links,
-                 std::string_view playground)
+                 std::string_view playground, const char* progress)
 {
     std::string text;
     if (!read_lesson(lesson_path, text)) {
@@ -312,6 +317,12 @@ int check_lesson(const char* lesson_path, ReportFormat format,
         return 0;
     }
     Report report(lesson, format, follow_links, playground);
+    ProgressRead exports;
+    if (progress != nullptr && format == ReportFormat::html) {
+        // A file that is not an export is told in the report, beside the others.
+        exports = read_progress(progress, lesson);
+        report.set_progress(exports);
+    }
     bool all_folders = true;
     for (const char* student : students) {
         if (is_student_folder(student)) {

@@ -107,3 +107,19 @@ test('the export: a row per exercise, in CSV and JSON', () => {
     { exercise: 'two', kind: 'predict', tries: 0, hints_used: 0, solved: false, answer_base64: '' }] });
   assert.deepEqual(rules.fromBase64('cHJpbnRjYWwoWzddKTsK'), bytes('printcal([7]);\n'));
 });
+
+// The exports the checker's unit tests read back (--progress) are the
+// page's own: written by these functions, byte for byte.
+test('the exports kelvash-check reads back are what the page writes', async () => {
+  const { readFile } = await import('node:fs/promises');
+  const fixture = (name) => readFile(new URL(`../unit/progress/${name}`, import.meta.url), 'utf8');
+  const adding = { id: 'adding', title: 'Adding "up", n\u00e9e', version: '2', exercises: [
+    { id: 'one', kind: 'write', hints: ['a', 'b'] }, { id: 'two', kind: 'predict', hints: [] }, { id: 'three', kind: 'fix', hints: ['c'] }] };
+  const progress = {
+    one: { tries: 3, failed: 2, hints_open: 2, solved: true, answer: rules.toBase64(bytes('printcal(7+8);')) },
+    two: { tries: 1, failed: 1, hints_open: 0, solved: false, answer: rules.toBase64(bytes('\xfb\xef')) },
+    three: { tries: 0, failed: 0, hints_open: 0, solved: false, answer: '' },
+  };
+  assert.equal(await fixture('alice.json'), rules.exportJson(adding, progress));
+  assert.equal(await fixture('bob.csv'), rules.exportCsv(adding, progress));
+});
