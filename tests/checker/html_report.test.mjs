@@ -252,6 +252,24 @@ test('a plain check: accepted, rejected and the faults by code as the JSON Lines
   await context.close();
 });
 
+test('the learners\' own progress: axe finds nothing in either scheme, its links open the playground', async () => {
+  const folder = path.join(source, 'tests/cases/check_html_progress');
+  const html = run(['--lesson=tf.txt/l.md', '--format=html', `--playground=${server.url}`, '--progress=tf.txt/exports', 'tf.txt/class/ann'], folder);
+  const { page, context } = await opened(html);
+  assert.deepEqual(await cells(page, '#progress tbody th'), ['ann', 'bob']);
+  assert.deepEqual(await cells(page, '#progress-totals td[data-count="tries"]'), ['4', '3', '0', '1']);
+  for (const colorScheme of ['light', 'dark']) {
+    await page.emulateMedia({ colorScheme });
+    assert.deepEqual(await violations(page), [], `axe in the ${colorScheme} scheme`);
+  }
+  const href = await page.getAttribute('#progress a', 'href');
+  const other = await context.newPage();
+  await other.goto(href);
+  await other.evaluate(() => window.kelvashPlayground.firstRun);
+  assert.equal(await other.inputValue('#statement'), 'printcal([3+4]);');
+  await context.close();
+});
+
 test('two runs give the same bytes, with SOURCE_DATE_EPOCH and without; it shows as a UTC date', () => {
   const { folder } = classOf['language.md'];
   const args = lessonArgs('language.md', 'html', ['--playground=https://play.example/']);
