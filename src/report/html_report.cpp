@@ -143,9 +143,12 @@ std::string default_playground()
         return {};
     }
     program.assign(path.data(), static_cast<std::size_t>(length));
-    const std::size_t slash = program.find_last_of('/');
     // The programs are in bin/, the page at the package's top.
-    const char* beside = "/../kelvash-playground.html";
+    const std::size_t bin = program.find_last_of('/');
+    const std::size_t slash = bin == 0 || bin == std::string::npos
+                                  ? std::string::npos
+                                  : program.find_last_of('/', bin - 1);
+    const char* beside = "/kelvash-playground.html";
 #else
     const std::size_t slash = std::string::npos;
     const char* beside = "";
