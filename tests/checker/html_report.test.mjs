@@ -270,6 +270,23 @@ test('the learners\' own progress: axe finds nothing in either scheme, its links
   await context.close();
 });
 
+test('a link opens the offline copy from disk, as the package\'s default playground', async () => {
+  const { folder } = classOf['files.md'];
+  const offline = pathToFileURL(path.join(site, 'kelvash-playground.html')).href;
+  const html = run(lessonArgs('files.md', 'html', [`--playground=${offline}`]), folder);
+  const { page, context } = await opened(html);
+  const href = await page.getAttribute('#students a', 'href');
+  assert.ok(href.startsWith(`${offline}#s=`), href);
+  const other = await context.newPage();
+  await other.goto(href);
+  await other.waitForFunction(() => window.kelvashPlayground !== undefined);
+  await other.evaluate(() => window.kelvashPlayground.firstRun);
+  const named = parseLink(new URL(href).hash);
+  assert.deepEqual(Buffer.from(parseLink(await other.evaluate(() => location.hash)).bytes), Buffer.from(named.bytes));
+  assert.equal(Number(await other.getAttribute('#scan', 'aria-valuenow')), named.step ?? 0);
+  await context.close();
+});
+
 test('two runs give the same bytes, with SOURCE_DATE_EPOCH and without; it shows as a UTC date', () => {
   const { folder } = classOf['language.md'];
   const args = lessonArgs('language.md', 'html', ['--playground=https://play.example/']);
