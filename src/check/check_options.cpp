@@ -23,8 +23,11 @@ const char* const CHECK_HELP =
     "  --format=FORMAT        text (default), json, github: GitHub Actions\n"
     "                         workflow commands (::error file=...) with the hints,\n"
     "                         or sarif: one SARIF 2.1.0 log of every input, for\n"
-    "                         code scanning; with --lesson, text, json, csv or\n"
-    "                         gradescope\n"
+    "                         code scanning, or html: one self-contained page, a\n"
+    "                         class report; with --lesson, text, json, csv,\n"
+    "                         gradescope or html\n"
+    "  --playground=URL       the playground the html report links to (default:\n"
+    "                         kelvash-playground.html of the package)\n"
     "  --summary              at the end, on standard error, how many inputs were\n"
     "                         checked, accepted, rejected and unreadable\n"
     "  --steps                with --json, the steps of the number scan too\n"
@@ -81,6 +84,7 @@ enum class Id {
     progress,
     follow_links,
     column_unit,
+    playground,
     help,
     version,
     lsp
@@ -129,13 +133,14 @@ constexpr std::array<Word<ColourChoice>, 3> COLOUR_WORDS{{
     {"never", ColourChoice::never},
 }};
 
-constexpr std::array<Word<ReportFormat>, 6> FORMAT_WORDS{{
+constexpr std::array<Word<ReportFormat>, 7> FORMAT_WORDS{{
     {"text", ReportFormat::text},
     {"json", ReportFormat::json},
     {"github", ReportFormat::github},
     {"sarif", ReportFormat::sarif},
     {"csv", ReportFormat::csv},
     {"gradescope", ReportFormat::gradescope},
+    {"html", ReportFormat::html},
 }};
 
 constexpr std::array<Word<ColumnUnit>, 3> COLUMN_WORDS{{
@@ -144,9 +149,9 @@ constexpr std::array<Word<ColumnUnit>, 3> COLUMN_WORDS{{
     {"display", ColumnUnit::display},
 }};
 
-constexpr std::array<Spec, 18> SPECS{{
+constexpr std::array<Spec, 19> SPECS{{
     {"--json", Id::json, Takes::nothing},
-    {"--format", Id::format, Takes::value, "text, json, github, sarif, csv or gradescope"},
+    {"--format", Id::format, Takes::value, "text, json, github, sarif, csv, gradescope or html"},
     {"--steps", Id::steps, Takes::nothing},
     {"--summary", Id::summary, Takes::nothing},
     {"--color", Id::colour, Takes::optional_value},
@@ -160,25 +165,17 @@ constexpr std::array<Spec, 18> SPECS{{
     {"--progress", Id::progress, Takes::value, "a folder of progress exports"},
     {"--follow-links", Id::follow_links, Takes::nothing},
     {"--column-unit", Id::column_unit, Takes::value, "byte, char or display"},
+    {"--playground", Id::playground, Takes::value, "the playground's address"},
     {"--help", Id::help, Takes::nothing},
     {"--version", Id::version, Takes::nothing},
     {"--lsp", Id::lsp, Takes::nothing},
 }};
 
 // Whether a lesson's report in `format` shows the learners' own progress
-// (--progress): no format does yet.
+// (--progress): the HTML report alone has room for it.
 bool shows_progress(ReportFormat format)
 {
-    switch (format) {
-        case ReportFormat::text:
-        case ReportFormat::json:
-        case ReportFormat::github:
-        case ReportFormat::sarif:
-        case ReportFormat::csv:
-        case ReportFormat::gradescope:
-            break;
-    }
-    return false;
+    return format == ReportFormat::html;
 }
 
 bool starts_with(std::string_view text, std::string_view prefix)
@@ -264,6 +261,7 @@ class Reader {
     bool expect(const Spec& spec, std::string_view value);
     bool lists_agree();
     bool lesson_agrees();
+    bool one_at_a_time(const char*& given, std::string_view value, const char* option);
 
     int argc_;
     char** argv_;
@@ -296,6 +294,10 @@ CommandLine Reader::read()
         problem_ = "--steps goes with --json";
         return CommandLine::usage_error;
     }
+    if (options_.playground != nullptr && options_.format != ReportFormat::html) {
+        problem_ = "--playground goes with --format=html";
+        return CommandLine::usage_error;
+    }
     return lists_agree() && lesson_agrees() ? CommandLine::check : CommandLine::usage_error;
 }
 
@@ -321,7 +323,7 @@ bool Reader::lesson_agrees()
         return true;
     }
     if (options_.format == ReportFormat::github || options_.format == ReportFormat::sarif) {
-        problem_ = std::string("--lesson reports as text, json, csv or gradescope, not ") +
+        problem_ = std::string("--lesson reports as text, json, csv, gradescope or html, not ") +
                    (options_.format == ReportFormat::github ? "github" : "sarif");
         return false;
     }
@@ -451,6 +453,17 @@ bool Reader::expect(const Spec& spec, std::string_view value)
     return true;
 }
 
+// An option naming one file or address: given again, it must name the same.
+bool Reader::one_at_a_time(const char*& given, std::string_view value, const char* option)
+{
+    if (given != nullptr && std::string_view(given) != value) {
+        problem_ = std::string("one ") + option + " at a time";
+        return false;
+    }
+    given = value.data();
+    return true;
+}
+
 bool Reader::take(const Spec& spec, std::string_view value, bool has_value)
 {
     switch (spec.id) {
@@ -494,25 +507,17 @@ bool Reader::take(const Spec& spec, std::string_view value, bool has_value)
             options_.lists.push_back({value.data(), spec.id == Id::files0_from ? '\0' : '\n'});
             return true;
         case Id::lesson:
-            if (options_.lesson != nullptr && std::string_view(options_.lesson) != value) {
-                problem_ = "one --lesson at a time";
-                return false;
-            }
-            options_.lesson = value.data();
-            return true;
+            return one_at_a_time(options_.lesson, value, "--lesson");
         case Id::progress:
             if (value.empty()) {
                 problem_ = "--progress needs a folder name, not an empty one";
                 return false;
             }
-            if (options_.progress != nullptr && std::string_view(options_.progress) != value) {
-                problem_ = "one --progress at a time";
-                return false;
-            }
-            options_.progress = value.data();
-            return true;
+            return one_at_a_time(options_.progress, value, "--progress");
         case Id::column_unit:
             return pick("--column-unit", value, COLUMN_WORDS, options_.column_unit, problem_);
+        case Id::playground:
+            return one_at_a_time(options_.playground, value, "--playground");
         case Id::help:
         case Id::version:
         case Id::lsp:

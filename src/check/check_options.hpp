@@ -16,8 +16,8 @@ enum class ColourChoice { automatic, always, never };
 
 // How the reports are written: compiler-style diagnostics, JSON Lines, or
 // GitHub Actions workflow commands, or one SARIF log; a lesson's grades also as CSV or as
-// Gradescope's results.json.
-enum class ReportFormat { text, json, github, sarif, csv, gradescope };
+// Gradescope's results.json; a class report as one HTML page, of a lesson or a plain check.
+enum class ReportFormat { text, json, github, sarif, csv, gradescope, html };
 
 // A list of paths to read: one a line, or NUL-separated.
 struct PathListSource {
@@ -43,6 +43,9 @@ struct CheckOptions {
     // --follow-links: a file picked inside a folder (a folder's tf.txt, a
     // student's answer) is read where a link leads, out of the folder too.
     bool follow_links = false;
+    // --playground: the address the HTML report's links open; null for the
+    // offline copy beside the package's files.
+    const char* playground = nullptr;
 };
 
 // What the command line asks for beyond the options.

@@ -21,6 +21,7 @@
 #include "io/waiting_read.hpp"
 #include "report/checked.hpp"
 #include "report/diagnostics.hpp"
+#include "report/html_report.hpp"
 #include "report/json_lines.hpp"
 #include "report/path_text.hpp"
 #include "report/sarif.hpp"
@@ -43,6 +44,8 @@ struct Run {
     long long rejected = 0;
     long long unreadable = 0;
     long long as_expected = 0;
+    // Written once every input is checked, as the SARIF log is.
+    HtmlCheckReport html{};
 };
 
 void check(Run& run, Step& step)
@@ -78,7 +81,10 @@ void check(Run& run, Step& step)
         }
     }
     const RunResult result =
-        run_over(*checked.program, input, {.steps = run.options.steps, .colours = run.run_colours});
+        // The HTML report's links name a step, counted among the steps.
+        run_over(*checked.program, input,
+                 {.steps = run.options.steps || run.options.format == ReportFormat::html,
+                  .colours = run.run_colours});
     checked.status = result.status;
     checked.printed = result.printed;
 
@@ -107,6 +113,9 @@ void check(Run& run, Step& step)
             break;
         case ReportFormat::sarif:
             run.sarif.add(checked);
+            break;
+        case ReportFormat::html:
+            run.html.add(checked);
             break;
     }
     output_write(run.report);
@@ -260,8 +269,11 @@ void summary(const Run& run)
 
 int check_inputs(const CheckOptions& options, const char* version)
 {
+    const std::string playground =
+        options.playground != nullptr ? options.playground : default_playground();
     if (options.lesson != nullptr) {
-        return check_lesson(options.lesson, options.format, options.paths, options.follow_links);
+        return check_lesson(options.lesson, options.format, options.paths, options.follow_links,
+                            playground, options.progress);
     }
     // Thousands of inputs make many short lines: fewer, larger writes, but
     // a terminal sees each line as it comes.
@@ -275,6 +287,7 @@ int check_inputs(const CheckOptions& options, const char* version)
     }
     const ConsoleRules file_rules = console_rules(false, nullptr, std::getenv("NO_COLOR"));
     Run run{options, colours, file_rules.colours, {}, {}};
+    run.html.set_playground(playground);
 
     // One input needs no thread: it would only add to the start.
     const bool ahead = options.paths.size() > 1 || !options.lists.empty();
@@ -293,6 +306,11 @@ int check_inputs(const CheckOptions& options, const char* version)
     if (options.format == ReportFormat::sarif) {
         run.report.clear();
         run.sarif.write(version, run.report);
+        output_write(run.report);
+    }
+    if (options.format == ReportFormat::html) {
+        run.report.clear();
+        run.html.write(run.report);
         output_write(run.report);
     }
     if (lists == Lists::usage_error) {

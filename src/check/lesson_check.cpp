@@ -14,6 +14,8 @@
 #include "io/waiting_read.hpp"
 #include "lesson/grade.hpp"
 #include "lesson/lesson.hpp"
+#include "lesson/progress.hpp"
+#include "report/html_report.hpp"
 #include "report/json_writer.hpp"
 #include "report/path_text.hpp"
 
@@ -114,8 +116,12 @@ void csv_field(std::string_view text, std::string& row)
 
 class Report {
    public:
-    Report(const Lesson& lesson, ReportFormat format, bool follow_links)
-        : lesson_(lesson), format_(format), follow_links_(follow_links)
+    Report(const Lesson& lesson, ReportFormat format, bool follow_links,
+           std::string_view playground)
+        : lesson_(lesson),
+          format_(format),
+          follow_links_(follow_links),
+          html_(lesson, std::string(playground))
     {
     }
 
@@ -124,6 +130,10 @@ class Report {
     bool all_solved() const
     {
         return all_solved_;
+    }
+    void set_progress(const ProgressRead& progress)
+    {
+        html_.set_progress(progress);
     }
 
    private:
@@ -153,6 +163,7 @@ class Report {
     std::string utf8_;
     std::vector<char> json_buffer_;
     int score_ = 0;
+    HtmlLessonReport html_;  // written once every student is graded
 };
 
 void Report::student(std::string_view folder)
@@ -160,6 +171,9 @@ void Report::student(std::string_view folder)
     const std::string_view name = student_of(folder);
     int solved = 0;
     const std::string inside(folder);
+    if (format_ == ReportFormat::html) {
+        html_.begin_student(name);
+    }
     for (const Exercise& exercise : lesson_.exercises) {
         const std::string path = inside + "/" + submission_file(lesson_, exercise);
         const Attempt attempt =
@@ -213,6 +227,9 @@ void Report::row(std::string_view student, const Exercise& exercise, std::string
             text_ += '\n';
             break;
         }
+        case ReportFormat::html:
+            html_.answer(exercise, attempt);
+            return;
         case ReportFormat::csv:
             if (!header_written_) {
                 text_ += "student,exercise,solved,fault,detail\n";
@@ -257,6 +274,11 @@ void Report::row(std::string_view student, const Exercise& exercise, std::string
 
 void Report::finish()
 {
+    if (format_ == ReportFormat::html) {
+        std::string page;
+        html_.write(page);
+        output_write(page);
+    }
     if (format_ == ReportFormat::gradescope) {
         output_write("\n], \"score\": " + std::to_string(score_) +
                      ", \"max_score\": " + std::to_string(lesson_.exercises.size()) + "}\n");
@@ -266,7 +288,8 @@ void Report::finish()
 }  // namespace
 
 int check_lesson(const char* lesson_path, ReportFormat format,
-                 const std::vector<const char*>& students, bool follow_links)
+                 const std::vector<const char*>& students, bool follow_links,
+                 std::string_view playground, const char* progress)
 {
     std::string text;
     if (!read_lesson(lesson_path, text)) {
@@ -293,7 +316,13 @@ int check_lesson(const char* lesson_path, ReportFormat format,
         output_write(said + "\n");
         return 0;
     }
-    Report report(lesson, format, follow_links);
+    Report report(lesson, format, follow_links, playground);
+    ProgressRead exports;
+    if (progress != nullptr && format == ReportFormat::html) {
+        // A file that is not an export is told in the report, beside the others.
+        exports = read_progress(progress, lesson);
+        report.set_progress(exports);
+    }
     bool all_folders = true;
     for (const char* student : students) {
         if (is_student_folder(student)) {

@@ -85,6 +85,8 @@ constexpr General GENERAL_WORDS[] = {
     {"rename", ""},
 };
 
+}  // namespace
+
 std::string in_general(std::string_view text)
 {
     std::string said;
@@ -107,6 +109,8 @@ std::string in_general(std::string_view text)
     said.append(text.substr(from));
     return said;
 }
+
+namespace {
 
 void rule(JsonWriter& json, const FaultInfo& info)
 {

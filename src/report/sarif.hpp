@@ -26,6 +26,10 @@ std::string path_uri(std::string_view path);
 // UTF-8 count as the U+FFFD that a decoder makes of them.
 int utf16_column(std::string_view bytes, const Place& place);
 
+// A fault's message or hint from the fault table said of every file: each
+// {name} that a diagnosis fills in from its file in general words.
+std::string in_general(std::string_view text);
+
 class SarifLog {
    public:
     // Adds the results of the run that just ended.

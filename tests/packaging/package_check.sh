@@ -310,6 +310,12 @@ tgz)
     done
     check_licences "$top/share/doc/kelvash/licences" glibc
     check_playground "$top"
+    # The class report's links open that page unless told another.
+    printf 'printcal(1)' > "$scratch/rejected.txt"
+    link=$("$top/bin/kelvash-check" --format=html "$scratch/rejected.txt" |
+        sed -n 's|.*<a href="file://\([^#"]*\)#s=.*|\1|p')
+    [ "$link" = "$top/kelvash-playground.html" ] ||
+        fail "the HTML report links to '$link', not the offline copy $top/kelvash-playground.html"
     grep -q 'cmake --workflow --preset static' "$top/share/doc/kelvash/licences/README.txt" ||
         fail "does not say how to link the programs again with another glibc"
     names_source "$top/share/doc/kelvash/licences/README.txt" "the runtime licences' README.txt"
