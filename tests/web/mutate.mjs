@@ -68,6 +68,8 @@ const copies = Array.from({ length: workers }, () => {
   const dir = mkdtempSync(path.join(tmpdir(), 'kelvash-mutants-'));
   cpSync(path.join(root, 'web'), path.join(dir, 'web'), { recursive: true });
   cpSync(here, path.join(dir, 'tests/web'), { recursive: true, filter: (f) => !f.includes(`${path.sep}vendor`) && !f.includes('node_modules') });
+  // The exports the lesson rules' tests hold against the checker's fixtures.
+  cpSync(path.join(root, 'tests/unit/progress'), path.join(dir, 'tests/unit/progress'), { recursive: true });
   return dir;
 });
 try {
