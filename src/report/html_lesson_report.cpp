@@ -172,16 +172,12 @@ void HtmlLessonReport::students_table(std::string& into) const
 namespace {
 
 // An answer a learner exported: a prediction as its text, beside the
-// exercise's statement in predict mode; a statement as a link to its bytes,
-// or its bytes when there is no playground.
+// exercise's statement in predict mode; a statement as a link to its bytes.
+// With no playground there is nothing to open: a prediction's text alone,
+// and a statement's bytes as text.
 void exported_answer(std::string& into, const Exercise& exercise, const std::string& answer,
                      std::string_view playground)
 {
-    if (exercise.kind != ExerciseKind::predict && playground.empty()) {
-        // No playground to open the statement in: its bytes, as text.
-        into += "<span class=\"detail\">answered <code>" + html_escaped(answer) + "</code></span>";
-        return;
-    }
     PlaygroundRun run;
     run.bytes = answer;
     if (exercise.kind == ExerciseKind::predict) {
@@ -191,9 +187,13 @@ void exported_answer(std::string& into, const Exercise& exercise, const std::str
         if (exercise.question == Question::step) {
             run.step = exercise.step - 1;
         }
+    } else if (playground.empty()) {
+        into += "<span class=\"detail\">answered <code>" + html_escaped(answer) + "</code></span>";
     }
-    link_html(into, playground, playground_link(run),
-              exercise.kind == ExerciseKind::predict ? "the statement" : "the answer");
+    if (!playground.empty()) {
+        link_html(into, playground, playground_link(run),
+                  exercise.kind == ExerciseKind::predict ? "the statement" : "the answer");
+    }
 }
 
 // Per exercise, over every export: how many learners solved it, and the
