@@ -21,9 +21,10 @@
 #include "io/waiting_read.hpp"
 #include "report/checked.hpp"
 #include "report/diagnostics.hpp"
-#include "report/html_report.hpp"
+#include "report/html_check_report.hpp"
 #include "report/json_lines.hpp"
 #include "report/path_text.hpp"
+#include "report/playground_link.hpp"
 #include "report/sarif.hpp"
 #include "report/verdict.hpp"
 

@@ -15,7 +15,7 @@
 #include "lesson/grade.hpp"
 #include "lesson/lesson.hpp"
 #include "lesson/progress.hpp"
-#include "report/html_report.hpp"
+#include "report/html_lesson_report.hpp"
 #include "report/json_writer.hpp"
 #include "report/path_text.hpp"
 

@@ -270,6 +270,22 @@ test('the learners\' own progress: axe finds nothing in either scheme, its links
   await context.close();
 });
 
+// The built checker has no offline copy beside it, as a distribution's
+// package has none: the report then draws no link, and says once how to.
+test('with no playground known: no link, one sentence on --playground, axe finds nothing in either scheme', async () => {
+  const folder = path.join(source, 'tests/cases/kelvash-check/check_html_no_playground');
+  const html = run(['--lesson=tf.txt/l.md', '--format=html', '--progress=tf.txt/exports', 'tf.txt/class/ben', 'tf.txt/class/dan'], folder);
+  const { page, context } = await opened(html);
+  assert.equal(await page.locator('a').count(), 0);
+  assert.deepEqual(await cells(page, 'p#no-playground'),
+    ['Links to the playground need --playground=URL; without it, each step is named in text.']);
+  for (const colorScheme of ['light', 'dark']) {
+    await page.emulateMedia({ colorScheme });
+    assert.deepEqual(await violations(page), [], `axe in the ${colorScheme} scheme`);
+  }
+  await context.close();
+});
+
 test('a link opens the offline copy from disk, as the package\'s default playground', async () => {
   const { folder } = classOf['files.md'];
   const offline = pathToFileURL(path.join(site, 'kelvash-playground.html')).href;

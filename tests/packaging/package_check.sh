@@ -212,6 +212,16 @@ $report"
         [ "$status" = 0 ] || fail "hardening-check on usr/bin/$f reports:
 $report"
     done
+    # The package carries no playground: the class report links to none, and
+    # says what gives the links.
+    printf 'printcal(1)' > "$scratch/rejected.txt"
+    status=0
+    "$scratch/root/usr/bin/kelvash-check" --format=html "$scratch/rejected.txt" > "$scratch/report.html" ||
+        status=$?
+    [ "$status" = 1 ] || fail "usr/bin/kelvash-check --format=html of a rejected file ended with $status"
+    grep -q '<a ' "$scratch/report.html" && fail "the HTML report links to a playground the package does not carry"
+    grep -q '<p id="no-playground">Links to the playground need <code>--playground=URL</code>' "$scratch/report.html" ||
+        fail "the HTML report does not say that links to the playground need --playground"
     ;;
 zip)
     cd "$scratch" && cmake -E tar xf "$package"
