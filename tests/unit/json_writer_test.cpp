@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
-// The encodings of kelvash-check's JSON Lines: which bytes are well-formed
-// UTF-8 at the edges of each sequence's range, the U+FFFD that stands for a
-// byte that is not, and base64's padding for each length left over.
+// The encodings of the one JSON writer, which kelvash-check's JSON Lines use:
+// which bytes are well-formed UTF-8 at the edges of each sequence's range, the
+// U+FFFD that stands for a byte that is not, and base64's padding for each
+// length left over.
 #include <gtest/gtest.h>
 
 #include <cstring>
