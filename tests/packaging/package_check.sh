@@ -287,19 +287,19 @@ zip)
     command -v wine >/dev/null || fail "cannot be run: wine is not installed"
     export WINEDEBUG=-all
     status=0
-    (cd "$top" && "$wine_start" wine kelvash.exe < /dev/null > "$scratch/run.out" 2>&1) || status=$?
+    (cd "$top" && sh "$wine_start" wine kelvash.exe < /dev/null > "$scratch/run.out" 2>&1) || status=$?
     last=$(tr -d '\r' < "$scratch/run.out" | tail -n 1)
     [ "$status" = 0 ] && [ "$last" = "results: 15" ] ||
         fail "kelvash.exe in the unpacked folder ended with status $status and '$last'"
-    check_examples "$top" env NO_COLOR=1 "$wine_start" wine "$top/kelvash.exe"
+    check_examples "$top" env NO_COLOR=1 sh "$wine_start" wine "$top/kelvash.exe"
     # The checker over every example folder in one run, by Windows paths.
     set --
     for example in "$top"/example/*/; do
         set -- "$@" "example\\$(basename "$example")"
     done
-    (cd "$top" && "$wine_start" wine kelvash-check.exe tf.txt "$@" < /dev/null > "$scratch/check.out" 2>&1) ||
+    (cd "$top" && sh "$wine_start" wine kelvash-check.exe tf.txt "$@" < /dev/null > "$scratch/check.out" 2>&1) ||
         fail "kelvash-check.exe on the examples: $(cat "$scratch/check.out")"
-    check_lessons "$top/lessons" "$wine_start" wine "$top/kelvash-check.exe"
+    check_lessons "$top/lessons" sh "$wine_start" wine "$top/kelvash-check.exe"
     ;;
 tgz)
     tar tvzf "$package" | grep -v ' root/root ' | grep . && fail "has entries not owned by root"
