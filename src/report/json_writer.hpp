@@ -113,14 +113,6 @@ class JsonWriter {
     // An array of numbers, written in one go: the place-value table is a
     // hundred of them on every line of the checker.
     void numbers(std::span<const int> values);
-    // A string known to hold nothing to escape, copied whole.
-    void plain_value(std::string_view text)
-    {
-        separate();
-        put("\"");
-        put(text);
-        put("\"");
-    }
     // Bytes that need not be text (a path, a message naming one): each byte
     // that is not part of well-formed UTF-8 becomes U+FFFD, as a JSON string
     // must be UTF-8.

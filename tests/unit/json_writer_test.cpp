@@ -3,14 +3,14 @@
 // which bytes are well-formed UTF-8 at the edges of each sequence's range, the
 // U+FFFD that stands for a byte that is not, and base64's padding for each
 // length left over.
+#include "report/json_writer.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
-
-#include "report/json_writer.hpp"
 
 namespace kelvash {
 namespace {
