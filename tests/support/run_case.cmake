@@ -93,6 +93,8 @@ if(NOT row_output_to STREQUAL "")
 endif()
 set(err_file "${scratch}/stderr")
 
+# A case's environment is its own: a package build sets SOURCE_DATE_EPOCH
+# for everything it runs, and the class report would show it as its date.
 separate_arguments(environment UNIX_COMMAND "${row_env}")
 if(NO_COLOR)
   list(APPEND environment NO_COLOR=1)
@@ -101,7 +103,7 @@ endif()
 if(row_terminal)
   # script(1) runs a shell command on a new pseudo-terminal; stty keeps the
   # terminal from turning LF into CRLF, so the bytes compare as written.
-  set(shell_command "stty -onlcr && exec env -u NO_COLOR -u TERM")
+  set(shell_command "stty -onlcr && exec env -u NO_COLOR -u TERM -u SOURCE_DATE_EPOCH")
   foreach(word IN LISTS environment program command)
     string(REPLACE "'" "'\\''" word "${word}")
     string(APPEND shell_command " '${word}'")
@@ -129,7 +131,8 @@ else()
   if(EMULATOR)
     list(APPEND helpers "KELVASH_WINE_NOTICES=${wine_notices}")
   endif()
-  set(run ${CMAKE_COMMAND} -E env --unset=NO_COLOR --unset=TERM ${helpers} ${environment}
+  set(run ${CMAKE_COMMAND} -E env --unset=NO_COLOR --unset=TERM --unset=SOURCE_DATE_EPOCH
+    ${helpers} ${environment}
     ${wrappers} ${EMULATOR} "${program}" ${command})
 endif()
 
