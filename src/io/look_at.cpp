@@ -102,4 +102,26 @@ bool read_waiting(std::FILE* in, std::size_t most, std::string& into)
     return std::ferror(in) == 0;
 }
 
+ReadFound read_found(const char* path, const Found& found, std::size_t most, std::string& text,
+                     int& error)
+{
+    std::FILE* in = open_bounded(path);
+    if (in == nullptr) {
+        error = errno;
+        return ReadFound::not_opened;
+    }
+    if (!is_found_file(in, found)) {
+        std::fclose(in);
+        return ReadFound::replaced;
+    }
+    // One byte more than the most tells a file that holds more.
+    const bool read = read_waiting(in, most + 1, text);
+    error = errno;
+    std::fclose(in);
+    if (!read) {
+        return ReadFound::not_read;
+    }
+    return text.size() > most ? ReadFound::too_long : ReadFound::read;
+}
+
 }  // namespace kelvash

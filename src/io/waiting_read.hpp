@@ -69,4 +69,19 @@ int next_char_waiting(std::FILE* in);
 // next_char_waiting. False, with errno set, when a read failed.
 bool read_waiting(std::FILE* in, std::size_t most, std::string& into);
 
+// How a read of a file that look_at found came out.
+enum class ReadFound {
+    read,        // its bytes are in the text
+    not_opened,  // it could not be opened, for the errno given
+    replaced,    // the file opened is not the one looked at
+    not_read,    // a read failed, for the errno given
+    too_long,    // it holds more than the most asked for
+};
+
+// Sets `text` to the bytes of the file that look_at found at `path`, opened
+// by open_bounded and checked to be that file, `most` bytes at most; `error`
+// is the errno of a file not opened or not read.
+ReadFound read_found(const char* path, const Found& found, std::size_t most, std::string& text,
+                     int& error);
+
 }  // namespace kelvash

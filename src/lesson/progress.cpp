@@ -199,28 +199,24 @@ bool read_file(const std::string& path, const std::string& folder, std::string& 
         why = "not a regular file, not read";
         return false;
     }
-    std::FILE* in = open_bounded(path.c_str());
-    if (in == nullptr) {
-        why = std::string("cannot be opened: ") + std::strerror(errno);
-        return false;
+    int error = 0;
+    switch (read_found(path.c_str(), found, LONGEST_EXPORT, text, error)) {
+        case ReadFound::read:
+            return true;
+        case ReadFound::not_opened:
+            why = std::string("cannot be opened: ") + std::strerror(error);
+            break;
+        case ReadFound::replaced:
+            why = "changed while it was read, not read";
+            break;
+        case ReadFound::not_read:
+            why = std::string("cannot be read: ") + std::strerror(error);
+            break;
+        case ReadFound::too_long:
+            why = "longer than an export (1 MiB at most), not read";
+            break;
     }
-    if (!is_found_file(in, found)) {
-        std::fclose(in);
-        why = "changed while it was read, not read";
-        return false;
-    }
-    const bool read = read_waiting(in, LONGEST_EXPORT + 1, text);
-    const int error = errno;
-    std::fclose(in);
-    if (!read) {
-        why = std::string("cannot be read: ") + std::strerror(error);
-        return false;
-    }
-    if (text.size() > LONGEST_EXPORT) {
-        why = "longer than an export (1 MiB at most), not read";
-        return false;
-    }
-    return true;
+    return false;
 }
 
 bool ends_with(std::string_view text, std::string_view end)

@@ -81,28 +81,22 @@ bool local_path(std::string_view uri, std::string& path)
 bool read_saved(const std::string& path, const Found& found, std::size_t most, std::string& text,
                 std::string& problem)
 {
-    std::FILE* in = open_bounded(path.c_str());
-    if (in == nullptr) {
-        problem = std::strerror(errno);
-        return false;
+    int error = 0;
+    switch (read_found(path.c_str(), found, most, text, error)) {
+        case ReadFound::read:
+            return true;
+        case ReadFound::not_opened:
+        case ReadFound::not_read:
+            problem = std::strerror(error);
+            break;
+        case ReadFound::replaced:
+            problem = "another file was put in its place";
+            break;
+        case ReadFound::too_long:
+            problem = "it grew as it was read";
+            break;
     }
-    if (!is_found_file(in, found)) {
-        std::fclose(in);
-        problem = "another file was put in its place";
-        return false;
-    }
-    const bool read = read_waiting(in, most + 1, text);
-    const int not_read = errno;
-    std::fclose(in);
-    if (!read) {
-        problem = std::strerror(not_read);
-        return false;
-    }
-    if (text.size() > most) {
-        problem = "it grew as it was read";
-        return false;
-    }
-    return true;
+    return false;
 }
 
 }  // namespace kelvash::lsp
